@@ -1,8 +1,8 @@
 #include "config/VXIniFile.h"
 #include "foundation/VXCodePage.h"
 #include "foundation/VXError.h"
+#include "foundation/VXFileWriter.h"
 #include <QFile>
-#include <QSaveFile>
 #include <charconv>
 #include <cmath>
 
@@ -141,13 +141,7 @@ QByteArray TIniFile::ToBytes() const
 
 void TIniFile::Save()
 {
-    QSaveFile f(Name);
-    QByteArray bytes = ToBytes();
-    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit()) {
-        QString reason = f.errorString();
-        f.cancelWriting();
-        throw EValtrixError(QStringLiteral("Не удалось записать файл %1: %2").arg(Name, reason));
-    }
+    WriteFileDurably(Name, ToBytes());
     Changed = false;
 }
 

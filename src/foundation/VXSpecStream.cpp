@@ -1,9 +1,9 @@
 #include "VXSpecStream.h"
+#include "VXFileWriter.h"
 #include "VXCodePage.h"
 #include "VXError.h"
 #include "VXUserInteraction.h"
 #include <QFile>
-#include <QSaveFile>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -257,6 +257,7 @@ uint8_t TSpecStream::ReadByte()
 
 void TSpecStream::LoadFromFile(const QString& fileName)
 {
+    RequireRegularFile(fileName);
     QFile f(fileName);
     if (!f.open(QIODevice::ReadOnly))
         throw EValtrixError(QStringLiteral("Не удается открыть файл \"%1\": %2").arg(fileName, f.errorString()));
@@ -269,11 +270,7 @@ void TSpecStream::LoadFromFile(const QString& fileName)
 
 void TSpecStream::SaveToFile(const QString& fileName) const
 {
-    QSaveFile f(fileName);
-    if (!f.open(QIODevice::WriteOnly))
-        throw EValtrixError(QStringLiteral("Не удается создать файл \"%1\": %2").arg(fileName, f.errorString()));
-    if (f.write(Bytes) != Bytes.size() || !f.commit())
-        throw EValtrixError(QStringLiteral("Ошибка записи файла \"%1\": %2").arg(fileName, f.errorString()));
+    WriteFileDurably(fileName, Bytes);
 }
 
 } // namespace vx

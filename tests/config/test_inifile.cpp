@@ -210,7 +210,7 @@ TEST(IniFile, FileLoadAndSave)
         blocked.Save();
         FAIL() << "no error";
     } catch (const vx::EValtrixError& e) {
-        EXPECT_TRUE(e.message().startsWith(QString::fromUtf8("Не удалось записать файл "))) << e.message().toStdString();
+        EXPECT_TRUE(e.message().startsWith(QString::fromUtf8("Ошибка записи файла "))) << e.message().toStdString();
         EXPECT_TRUE(e.message().contains("no such dir")) << e.message().toStdString();
     }
 }

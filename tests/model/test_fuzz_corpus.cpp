@@ -9,7 +9,7 @@
 // that an input once found harmful stays harmless.
 TEST(FuzzCorpus, EveryFileLoadsSoundly)
 {
-    const QDir root(QFileInfo(QString::fromUtf8(__FILE__)).absolutePath() + "/../../fuzz/corpus");
+    const QDir root(QStringLiteral(VALTRIX_SOURCE_DIR "/fuzz/corpus"));
     for (const QString kind : {"order", "selection"}) {
         const QDir dir(root.filePath(kind));
         const QStringList files = dir.entryList(QDir::Files, QDir::Name);
