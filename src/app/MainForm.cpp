@@ -11,6 +11,7 @@
 #include "foundation/VXCommonTools.h"
 #include "foundation/VXDateTime.h"
 #include "foundation/VXError.h"
+#include "foundation/VXFileWriter.h"
 #include "foundation/VXFormats.h"
 #include "foundation/VXUserInteraction.h"
 #include <QCloseEvent>
@@ -97,13 +98,16 @@ void WriteLastCurrencyUpdate(const QString& serverDir, QDate date)
 {
     if (serverDir.isEmpty())
         return;
-    QFile file(ResolvePath(JoinConfigPath(serverDir, LastCurrencyFile)));
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return;
-    QDataStream out(&file);
+    QByteArray bytes;
+    QDataStream out(&bytes, QIODevice::WriteOnly);
     out.setByteOrder(QDataStream::LittleEndian);
     out.setFloatingPointPrecision(QDataStream::DoublePrecision);
     out << TDateTime::FromDate(date).Value;
+    // A file that cannot be written only means the rates are asked for again next time.
+    try {
+        WriteFileDurably(ResolvePath(JoinConfigPath(serverDir, LastCurrencyFile)), bytes);
+    } catch (const std::exception&) {
+    }
 }
 
 // ---------------------------------------------------------------------------------------------

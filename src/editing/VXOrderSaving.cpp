@@ -5,6 +5,7 @@
 #include "foundation/VXCodePage.h"
 #include "foundation/VXCommonTools.h"
 #include "foundation/VXError.h"
+#include "foundation/VXFileWriter.h"
 #include "foundation/VXFormats.h"
 #include "foundation/VXUserInteraction.h"
 #include "model/VXFOrder.h"
@@ -94,9 +95,11 @@ void WriteLastOrderNumber(const QString& orderNo)
     const int length = int(qMin<qsizetype>(number.size(), LastNumberLength));
     bytes[0] = char(length);
     std::copy(number.constData(), number.constData() + length, bytes.data() + 1);
-    QFile file(LastOrderNumberFile());
-    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        file.write(bytes);
+    // Only a hint for the next order number: a file that cannot be written is skipped.
+    try {
+        WriteFileDurably(LastOrderNumberFile(), bytes);
+    } catch (const std::exception&) {
+    }
 }
 
 QString ReadLastOrderNumber()

@@ -5,7 +5,7 @@
 #include "foundation/VXError.h"
 #include "foundation/VXFormats.h"
 #include "foundation/VXUserInteraction.h"
-#include <QFile>
+#include "foundation/VXFileWriter.h"
 #include <algorithm>
 
 namespace vx {
@@ -35,13 +35,11 @@ QString HeadingLine(const TRequisitionLayout& layout)
 
 class TLineWriter {
 public:
-    explicit TLineWriter(QFile& file) : File(file) {}
+    explicit TLineWriter(QByteArray& bytes) : Bytes(bytes) {}
     void Write(const QString& line)
     {
-        QByteArray bytes = ToCp1251(line);
-        bytes.append("\r\n", 2);
-        if (File.write(bytes) != bytes.size())
-            throw EValtrixError(File.errorString());
+        Bytes += ToCp1251(line);
+        Bytes.append("\r\n", 2);
     }
     void Write(const QStringList& lines)
     {
@@ -50,7 +48,7 @@ public:
     }
 
 private:
-    QFile& File;
+    QByteArray& Bytes;
 };
 
 } // namespace
@@ -131,24 +129,26 @@ TExportOutcome WriteRequisition(const TRequisitionLayout& layout, const TExportD
         return fail(ExceptionText(e));   // nothing written yet: an existing file stays as it was
     }
 
-    QFile file(ResolvePath(fileName));
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return fail(file.errorString());
+    // A catalog failure part-way keeps the lines made so far in the file; a failure of the disk
+    // keeps the previous file.
+    QByteArray bytes;
+    QString buildError;
     try {
-        TLineWriter out(file);
+        TLineWriter out(bytes);
         out.Write(RequisitionHeader(layout, values));
         for (const auto& item : list)
             out.Write(RequisitionItemLine(layout, *item));
         out.Write(RequisitionFooter(layout));
-        if (!file.flush())
-            throw EValtrixError(file.errorString());
-        file.close();
-        if (file.error() != QFileDevice::NoError)
-            throw EValtrixError(file.errorString());
     } catch (const std::exception& e) {
-        file.close();   // the lines written so far stay
-        return fail(ExceptionText(e));
+        buildError = ExceptionText(e);
     }
+    try {
+        WriteFileDurably(ResolvePath(fileName), bytes);
+    } catch (const std::exception& e) {
+        return fail(buildError.isEmpty() ? ExceptionText(e) : buildError + QStringLiteral("\r\n") + ExceptionText(e));
+    }
+    if (!buildError.isEmpty())
+        return fail(buildError);
     return TExportOutcome::Written;
 }
 

@@ -4,7 +4,7 @@
 #include "foundation/VXError.h"
 #include "foundation/VXFormats.h"
 #include "foundation/VXUserInteraction.h"
-#include <QSaveFile>
+#include "foundation/VXFileWriter.h"
 #include <QXmlStreamWriter>
 #include <cmath>
 
@@ -73,10 +73,12 @@ TExportOutcome WriteXmlOrder(const TExportDocument& document, const TExportValue
     const QByteArray bytes = BuildXmlOrder(fileName, values, list, &buildError);
 
     // Saved whole or not at all: a failing save keeps the previous file.
-    QSaveFile file(ResolvePath(fileName));
     QString saveError;
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        saveError = file.errorString();
+    try {
+        WriteFileDurably(ResolvePath(fileName), bytes);
+    } catch (const std::exception& e) {
+        saveError = ExceptionText(e);
+    }
     if (!buildError.isEmpty())
         return fail(saveError.isEmpty() ? buildError : buildError + QStringLiteral("\r\n") + saveError);
     if (!saveError.isEmpty())

@@ -26,8 +26,10 @@ TFileOps* CurrentOps = &RealOps;
 
 [[noreturn]] void FailWrite(const QString& fileName, int error)
 {
-    throw EValtrixError(QStringLiteral("Ошибка записи файла \"%1\"!\r\n(%2)")
-                            .arg(QDir::toNativeSeparators(fileName), SystemErrorText(error)));
+    const QString reason = SystemErrorText(error);
+    throw EFileWriteError(QStringLiteral("Ошибка записи файла \"%1\"!\r\n(%2)")
+                              .arg(QDir::toNativeSeparators(fileName), reason),
+                          reason);
 }
 
 // The real file behind a symbolic link, so that saving through a link keeps the link.
@@ -79,8 +81,8 @@ void RequireRegularFile(const QString& fileName)
     if (::stat(QFile::encodeName(fileName).constData(), &st) != 0)
         return;   // a new name, or one the caller reports as missing
     if (!S_ISREG(st.st_mode))
-        throw EValtrixError(QStringLiteral("\"%1\" не является обычным файлом!")
-                                .arg(QDir::toNativeSeparators(fileName)));
+        throw EFileWriteError(QStringLiteral("\"%1\" не является обычным файлом!").arg(QDir::toNativeSeparators(fileName)),
+                              QStringLiteral("не является обычным файлом"));
 }
 
 void WriteFileDurably(const QString& fileName, const QByteArray& bytes)

@@ -1,14 +1,26 @@
 #pragma once
+#include "VXError.h"
 #include <QByteArray>
 #include <QString>
 #include <sys/types.h>
 
 namespace vx {
 
+// A failed write: the whole message, and the system's reason alone for callers that frame it
+// in a message of their own.
+class EFileWriteError : public EValtrixError {
+public:
+    EFileWriteError(QString message, QString reason) : EValtrixError(std::move(message)), Reason(std::move(reason)) {}
+    const QString& reason() const noexcept { return Reason; }
+
+private:
+    QString Reason;
+};
+
 // The one road by which the program writes a file. The bytes go into a temporary file beside
 // the target; every write is checked, the file is synced and its size compared, and only then
 // is it renamed over the target and the directory synced. On any failure the temporary file is
-// removed, the previous target stays as it was and EValtrixError says what failed, so a full
+// removed, the previous target stays as it was and EFileWriteError says what failed, so a full
 // disk can never leave a short or empty file behind a success.
 // A target that exists and is not a regular file (a device, a FIFO, a directory) is refused.
 void WriteFileDurably(const QString& fileName, const QByteArray& bytes);

@@ -4,6 +4,7 @@
 #include "db/VXTableEngine.h"
 #include "foundation/VXCommonTools.h"
 #include "foundation/VXError.h"
+#include "foundation/VXFileWriter.h"
 #include "reports/VXReportList.h"
 #include <QDir>
 #include <QFile>
@@ -33,11 +34,13 @@ void InstallDemoReports(const QString& reportDir)
         if (QFileInfo::exists(target))
             continue;
         QFile source(QStringLiteral(":/reports/") + r.File);
-        QFile out(target);
-        if (!source.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly)
-            || out.write(source.readAll()) < 0 || !out.flush())
-            throw EValtrixError(QStringLiteral("Ошибка установки шаблона отчета [%1]!\r\n(%2)")
-                                    .arg(target, out.errorString().isEmpty() ? source.errorString() : out.errorString()));
+        if (!source.open(QIODevice::ReadOnly))
+            throw EValtrixError(QStringLiteral("Ошибка установки шаблона отчета [%1]!\r\n(%2)").arg(target, source.errorString()));
+        try {
+            WriteFileDurably(target, source.readAll());
+        } catch (const EFileWriteError& e) {
+            throw EValtrixError(QStringLiteral("Ошибка установки шаблона отчета [%1]!\r\n(%2)").arg(target, e.reason()));
+        }
     }
 
     TDatabase db(Alias::Report);

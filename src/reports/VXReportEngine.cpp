@@ -1,8 +1,10 @@
 #include "reports/VXReportEngine.h"
 #include "foundation/VXError.h"
 #include "foundation/VXExpression.h"
+#include "foundation/VXFileWriter.h"
 #include "foundation/VXFormats.h"
 #include "reports/VXFRDrawView.h"
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -15,7 +17,6 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QTextStream>
 #include <QXmlStreamReader>
 #include <algorithm>
@@ -38,6 +39,16 @@ constexpr double MeasureScale = 1200 / 25.4;   // pixels per mm the heights are 
 double PointsToMm(double points) { return points * 25.4 / 72; }
 
 [[noreturn]] void Fail(const QString& text) { throw EValtrixError(text); }
+
+// Every document file goes out whole or not at all.
+void WriteOutput(const QString& fileName, const QByteArray& bytes)
+{
+    try {
+        WriteFileDurably(fileName, bytes);
+    } catch (const EFileWriteError& e) {
+        Fail(QStringLiteral("Невозможно записать файл [%1]!\r\n(%2)").arg(fileName, e.reason()));
+    }
+}
 
 } // namespace
 
@@ -493,6 +504,7 @@ TfrView* TfrReport::FindObject(const QString& name) const
 
 void TfrReport::LoadFromFile(const QString& fileName)
 {
+    RequireRegularFile(fileName);
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
         Fail(QStringLiteral("Невозможно открыть шаблон отчета [%1]!\r\n(%2)").arg(fileName, file.errorString()));
@@ -974,18 +986,22 @@ void TfrReport::PrintToDevice(QPagedPaintDevice& device, int copies) const
 
 void TfrReport::ExportToPdf(const QString& fileName) const
 {
-    QPdfWriter writer(fileName);
-    writer.setCreator(QStringLiteral("Valtrix"));
-    writer.setTitle(QFileInfo(FileName).completeBaseName());
-    writer.setResolution(1200);
-    if (FPages.empty()) {
-        writer.setPageSize(QPageSize(QSizeF(Page.Width, Page.Height), QPageSize::Millimeter));
-        QPainter painter(&writer);
-        return;
+    // Made in memory and written in one piece, so a full disk cannot leave half a document.
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    {
+        QPdfWriter writer(&buffer);
+        writer.setCreator(QStringLiteral("Valtrix"));
+        writer.setTitle(QFileInfo(FileName).completeBaseName());
+        writer.setResolution(1200);
+        if (FPages.empty()) {
+            writer.setPageSize(QPageSize(QSizeF(Page.Width, Page.Height), QPageSize::Millimeter));
+            QPainter painter(&writer);
+        } else {
+            PrintToDevice(writer, 1);
+        }
     }
-    PrintToDevice(writer, 1);
-    if (!QFileInfo::exists(fileName))
-        Fail(QStringLiteral("Невозможно создать файл [%1]!").arg(fileName));
+    WriteOutput(fileName, buffer.data());
 }
 
 QImage TfrReport::PageImage(int page, int dpi) const
@@ -1005,7 +1021,7 @@ QImage TfrReport::PageImage(int page, int dpi) const
 namespace {
 
 // A baseline TIFF (RGB, one uncompressed strip) for systems without Qt's TIFF plugin.
-bool WriteTiff(const QString& fileName, const QImage& source, int dpi)
+QByteArray TiffBytes(const QImage& source, int dpi)
 {
     const QImage image = source.convertToFormat(QImage::Format_RGB888);
     const quint32 width = quint32(image.width()), height = quint32(image.height());
@@ -1052,8 +1068,7 @@ bool WriteTiff(const QString& fileName, const QImage& source, int dpi)
     u32(1);
     for (quint32 y = 0; y < height; ++y)
         data.append(reinterpret_cast<const char*>(image.constScanLine(int(y))), int(width * 3));
-    QSaveFile file(fileName);
-    return file.open(QIODevice::WriteOnly) && file.write(data) == data.size() && file.commit();
+    return data;
 }
 
 } // namespace
@@ -1069,14 +1084,16 @@ QStringList TfrReport::ExportImages(const QString& fileName, const char* format,
                                                               .arg(p + 1)
                                                               .arg(info.suffix()));
         if (qstrcmp(format, "tiff") == 0 && !QImageWriter::supportedImageFormats().contains("tiff")) {
-            if (!WriteTiff(name, PageImage(p, dpi), dpi))
-                Fail(QStringLiteral("Невозможно записать файл [%1]!").arg(name));
+            WriteOutput(name, TiffBytes(PageImage(p, dpi), dpi));
             files << name;
             continue;
         }
-        QImageWriter writer(name, format);
+        QBuffer buffer;
+        buffer.open(QIODevice::WriteOnly);
+        QImageWriter writer(&buffer, format);
         if (!writer.write(PageImage(p, dpi)))
             Fail(QStringLiteral("Невозможно записать файл [%1]!\r\n(%2)").arg(name, writer.errorString()));
+        WriteOutput(name, buffer.data());
         files << name;
     }
     return files;
@@ -1201,11 +1218,7 @@ QStringList TfrReport::ExportExtensions()
 void TfrReport::ExportToFile(const QString& fileName) const
 {
     const QString ext = QFileInfo(fileName).suffix().toLower();
-    auto writeText = [&fileName](const QString& text) {
-        QSaveFile file(fileName);
-        if (!file.open(QIODevice::WriteOnly) || file.write(text.toUtf8()) < 0 || !file.commit())
-            Fail(QStringLiteral("Невозможно записать файл [%1]!\r\n(%2)").arg(fileName, file.errorString()));
-    };
+    auto writeText = [&fileName](const QString& text) { WriteOutput(fileName, text.toUtf8()); };
     if (ext == QLatin1String("pdf"))
         ExportToPdf(fileName);
     else if (ext == QLatin1String("csv"))
