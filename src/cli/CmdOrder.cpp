@@ -3,6 +3,7 @@
 #include "editing/VXOrderBuild.h"
 #include "editing/VXOrderEditing.h"
 #include "foundation/VXError.h"
+#include "foundation/VXFileWriter.h"
 #include "foundation/VXUserInteraction.h"
 #include "model/VXFOrder.h"
 #include "model/VXOrderJson.h"
@@ -37,6 +38,7 @@ int Build(const TArgs& a)
     const QString out = a.Value(QStringLiteral("out"));
     if (out.isEmpty())
         throw EUsage(QStringLiteral("Не задан файл заказа: -o OUT.vfo370"));
+    RequireRegularFile(a.Positional[1]);
     QFile input(a.Positional[1]);
     if (!input.open(QIODevice::ReadOnly))
         throw EValtrixError(QStringLiteral("Невозможно прочитать [%1]!\r\n(%2)").arg(a.Positional[1], input.errorString()));

@@ -144,8 +144,8 @@ TExportOutcome WriteRequisition(const TRequisitionLayout& layout, const TExportD
     }
     try {
         WriteFileDurably(ResolvePath(fileName), bytes);
-    } catch (const std::exception& e) {
-        return fail(buildError.isEmpty() ? ExceptionText(e) : buildError + QStringLiteral("\r\n") + ExceptionText(e));
+    } catch (const EFileWriteError& e) {
+        return fail(buildError.isEmpty() ? e.reason() : buildError + QStringLiteral("\r\n") + e.reason());
     }
     if (!buildError.isEmpty())
         return fail(buildError);

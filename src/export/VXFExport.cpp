@@ -144,6 +144,15 @@ TExportResult RunExport(TExportKind kind, const TExportDocument& document, const
     TExportResult result;
     if (!document.IsValid())
         return result;
+    // The firm code and number make the name: a line break or a colon there would make a file
+    // that no one can open (or one in an unexpected place).
+    const QString name = FileNamePart(values.FileName, false, true, true);
+    if (!IsValidFileName(name)) {
+        ShowError(QStringLiteral("Недопустимое имя файла экспорта [%1]!\r\n(имя не может содержать управляющие "
+                                 "символы и символы \\ / : * ? \" < > |)")
+                      .arg(name));
+        return result;
+    }
     StoreExportValues(kind, values);
     switch (kind) {
     case TExportKind::TBM:

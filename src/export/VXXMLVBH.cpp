@@ -76,8 +76,8 @@ TExportOutcome WriteXmlOrder(const TExportDocument& document, const TExportValue
     QString saveError;
     try {
         WriteFileDurably(ResolvePath(fileName), bytes);
-    } catch (const std::exception& e) {
-        saveError = ExceptionText(e);
+    } catch (const EFileWriteError& e) {
+        saveError = e.reason();
     }
     if (!buildError.isEmpty())
         return fail(saveError.isEmpty() ? buildError : buildError + QStringLiteral("\r\n") + saveError);

@@ -93,6 +93,17 @@ QString SafeFileName(const QString& text, QChar replacement)
     return s;
 }
 
+bool IsValidFileName(const QString& name)
+{
+    static const QString forbidden = QStringLiteral("\\/:*?\"<>|");
+    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
+        return false;
+    for (QChar c : name)
+        if (c.unicode() < 0x20 || c.unicode() == 0x7F || forbidden.contains(c))
+            return false;
+    return true;
+}
+
 namespace {
 
 // Upper case with backslashes: the form every stored path is compared in. A trailing

@@ -16,6 +16,9 @@ QString FileNamePart(const QString& fileName, bool withDir, bool withName, bool 
 QString CleanDirName(const QString& text);
 // Replaces every character that a file name must not hold (and a few that confuse the shell).
 QString SafeFileName(const QString& text, QChar replacement = QLatin1Char('_'));
+// True when the text can stand as a file's name (without directory) on the systems that share
+// our files: not empty, no control characters, none of \ / : * ? " < > |.
+bool IsValidFileName(const QString& name);
 
 // Stored form of a path kept in the registry or a selection: upper case, backslashes, and
 // "%" plus the path under the base directory when it lies there.
