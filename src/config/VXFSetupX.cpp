@@ -6,6 +6,7 @@
 #include "foundation/VXCommonTools.h"
 #include "foundation/VXError.h"
 #include "foundation/VXUserInteraction.h"
+#include <algorithm>
 
 namespace vx {
 
@@ -28,6 +29,7 @@ float ReadNumber(const TIniFile& ini, const QString& section, const QString& key
     return TIniFile::ParseFloat(text, v) ? float(v) : def;
 }
 
+// The value of a hexadecimal digit, -1 for any other character.
 int HexDigit(QChar c)
 {
     char16_t u = c.unicode();
@@ -37,7 +39,19 @@ int HexDigit(QChar c)
         return u - 'a' + 10;
     if (u >= 'A' && u <= 'F')
         return u - 'A' + 10;
-    return 0;
+    return -1;
+}
+
+// The values of now that differ from those loaded. Both lists come from the same function, in
+// one fixed order, so they compare place by place.
+template <typename T>
+QList<T> Changed(const QList<T>& now, const QList<T>& loaded)
+{
+    QList<T> changed;
+    for (qsizetype i = 0; i < now.size(); ++i)
+        if (i >= loaded.size() || now[i] != loaded[i])
+            changed.append(now[i]);
+    return changed;
 }
 
 } // namespace
@@ -50,6 +64,7 @@ TvxfSetup::TvxfSetup(const QString& settingsFile) : FileName(settingsFile)
         PriceGroupNames.append(QStringLiteral("?????? #%1").arg(i));
     if (PathExists(FileName))
         Load();
+    KeepAsLoaded();
 }
 
 TvxfSetup::~TvxfSetup()
@@ -78,23 +93,33 @@ void TvxfSetup::Load()
     Loaded = true;
 }
 
+void TvxfSetup::KeepAsLoaded()
+{
+    LoadedFileValues = FileValues();
+    LoadedRegistryValues = RegistryValues();
+}
+
 bool TvxfSetup::Store()
 {
     bool ok = true;
     try {
         WriteRegistry();
+        LoadedRegistryValues = RegistryValues();
     } catch (const std::exception& e) {
         ShowError(QStringLiteral("Ошибка записи в системный реестр!\r\n(%1)").arg(ExceptionText(e)));
         ok = false;
     }
+    if (ChangedFileValues().isEmpty())
+        return ok;
     // The file is read afresh, so that what others changed in it meanwhile (keys we never
-    // write, other sections) stays; it is rewritten only when a value differs.
+    // write, other sections, keys this run left alone) stays.
     try {
         TIniFile ini(ResolvePath(FileName));
         ini.Load();
         WriteFile(ini);
         if (ini.Modified())
             ini.Save();
+        LoadedFileValues = FileValues();
     } catch (const std::exception& e) {
         ShowError(QStringLiteral("Ошибка сохранения файла настроек!\r\n(%1)").arg(ExceptionText(e)));
         ok = false;
@@ -150,54 +175,97 @@ void TvxfSetup::ReadFile(const TIniFile& ini)
 
     ftpHost = ini.ReadString(SFTP, QStringLiteral("ftpHost"));
     ftpPort = ini.ReadInteger(SFTP, QStringLiteral("ftpPort"), 21);
-    ftpUserName = FromHexText(ini.ReadString(SFTP, QStringLiteral("ftpUserName")));
-    ftpPassword = FromHexText(ini.ReadString(SFTP, QStringLiteral("ftpPassword")));
+    ftpUserName = FromStoredHexText(ini.ReadString(SFTP, QStringLiteral("ftpUserName")));
+    ftpPassword = FromStoredHexText(ini.ReadString(SFTP, QStringLiteral("ftpPassword")));
     ftpDir = ini.ReadString(SFTP, QStringLiteral("ftpDir"));
     ftpUpload = ini.ReadBool(SFTP, QStringLiteral("ftpUpload"), false);
 }
 
+QList<TSetupFileValue> TvxfSetup::FileValues() const
+{
+    auto text = [](const QString& section, const char* key, const QString& value) {
+        return TSetupFileValue{section, QString::fromLatin1(key), value};
+    };
+    auto number = [&](const QString& section, const char* key, int value) {
+        return text(section, key, QString::number(value));
+    };
+    auto single = [&](const QString& section, const char* key, float value) {
+        return text(section, key, TIniFile::FormatSingle(value));
+    };
+    return {
+        text(SDefaults, "DefProfSys", DefProfSys),
+        text(SDefaults, "DefInnerProfColor", DefInnerProfColor),
+        text(SDefaults, "DefOuterProfColor", DefOuterProfColor),
+        text(SDefaults, "DefFurnSys", DefFurnSys),
+        text(SDefaults, "DefFurnColor", DefFurnColor),
+        text(SDefaults, "DefHandle", DefHandle),
+        number(SDefaults, "DefMaterial", DefMaterial),
+        number(SDefaults, "DefFalzType", DefFalzType),
+        number(SDefaults, "DefStulpFalzType", DefStulpFalzType),
+        number(SDefaults, "DefFlugelType", DefFlugelType),
+        number(SDefaults, "DefDornType", DefDornType),
+        single(SDefaults, "DefProfWidth", DefProfWidth),
+        single(SDefaults, "DefProfThickness", DefProfThickness),
+
+        number(SMoney, "CurCurrency", CurCurrency),
+
+        single(STax, "NDSTax", NDSTax),
+
+        text(SFirm, "Name", FirmName),
+        text(SFirm, "Logo", FirmLogo),
+        text(SFirm, "Address", FirmAddress),
+        text(SFirm, "JustAddress", FirmJustAddress),
+        text(SFirm, "ZipCode", FirmZipCode),
+        text(SFirm, "Phone1", FirmPhone1),
+        text(SFirm, "Phone2", FirmPhone2),
+        text(SFirm, "Phone3", FirmPhone3),
+        text(SFirm, "Fax", FirmFax),
+        text(SFirm, "EMail", FirmEMail),
+        text(SFirm, "Internet", FirmInternet),
+        text(SFirm, "INN", FirmINN),
+        text(SFirm, "Account", FirmAccount),
+        text(SFirm, "Director", FirmDirector),
+        text(SFirm, "BookKeeper", FirmBookKeeper),
+
+        text(SFTP, "ftpHost", ftpHost),
+        number(SFTP, "ftpPort", ftpPort),
+        text(SFTP, "ftpUserName", HexText(ftpUserName)),
+        text(SFTP, "ftpPassword", HexText(ftpPassword)),
+        text(SFTP, "ftpDir", ftpDir),
+        number(SFTP, "ftpUpload", ftpUpload ? 1 : 0),
+    };
+}
+
+QList<TSetupRegistryValue> TvxfSetup::RegistryValues() const
+{
+    return {
+        {QStringLiteral("TechnologMainWinState"), TechnologMainWinState},
+        {QStringLiteral("TechnologOrderWinState"), TechnologOrderWinState},
+        {QStringLiteral("TechnologDesignWinState"), TechnologDesignWinState},
+        {QStringLiteral("TechnologDesignFormW"), TechnologDesignFormW},
+        {QStringLiteral("TechnologDesignFormH"), TechnologDesignFormH},
+        {QStringLiteral("AlertIfNotFull"), AlertIfNotFull ? 1 : 0},
+        {QStringLiteral("AutoReg"), AutoReg ? 1 : 0},
+        {QStringLiteral("AutoOpenReg"), AutoOpenReg ? 1 : 0},
+        {QStringLiteral("MoveToRecycled"), MoveToRecycled ? 1 : 0},
+        {QStringLiteral("AutoLoadCurrency"), AutoLoadCurrency ? 1 : 0},
+    };
+}
+
+QList<TSetupFileValue> TvxfSetup::ChangedFileValues() const
+{
+    return Changed(FileValues(), LoadedFileValues);
+}
+
+QList<TSetupRegistryValue> TvxfSetup::ChangedRegistryValues() const
+{
+    return Changed(RegistryValues(), LoadedRegistryValues);
+}
+
 void TvxfSetup::WriteFile(TIniFile& ini) const
 {
-    ini.WriteString(SDefaults, QStringLiteral("DefProfSys"), DefProfSys);
-    ini.WriteString(SDefaults, QStringLiteral("DefInnerProfColor"), DefInnerProfColor);
-    ini.WriteString(SDefaults, QStringLiteral("DefOuterProfColor"), DefOuterProfColor);
-    ini.WriteString(SDefaults, QStringLiteral("DefFurnSys"), DefFurnSys);
-    ini.WriteString(SDefaults, QStringLiteral("DefFurnColor"), DefFurnColor);
-    ini.WriteString(SDefaults, QStringLiteral("DefHandle"), DefHandle);
-    ini.WriteInteger(SDefaults, QStringLiteral("DefMaterial"), DefMaterial);
-    ini.WriteInteger(SDefaults, QStringLiteral("DefFalzType"), DefFalzType);
-    ini.WriteInteger(SDefaults, QStringLiteral("DefStulpFalzType"), DefStulpFalzType);
-    ini.WriteInteger(SDefaults, QStringLiteral("DefFlugelType"), DefFlugelType);
-    ini.WriteInteger(SDefaults, QStringLiteral("DefDornType"), DefDornType);
-    ini.WriteSingle(SDefaults, QStringLiteral("DefProfWidth"), DefProfWidth);
-    ini.WriteSingle(SDefaults, QStringLiteral("DefProfThickness"), DefProfThickness);
-
-    ini.WriteInteger(SMoney, QStringLiteral("CurCurrency"), CurCurrency);
-
-    ini.WriteSingle(STax, QStringLiteral("NDSTax"), NDSTax);
-
-    ini.WriteString(SFirm, QStringLiteral("Name"), FirmName);
-    ini.WriteString(SFirm, QStringLiteral("Logo"), FirmLogo);
-    ini.WriteString(SFirm, QStringLiteral("Address"), FirmAddress);
-    ini.WriteString(SFirm, QStringLiteral("JustAddress"), FirmJustAddress);
-    ini.WriteString(SFirm, QStringLiteral("ZipCode"), FirmZipCode);
-    ini.WriteString(SFirm, QStringLiteral("Phone1"), FirmPhone1);
-    ini.WriteString(SFirm, QStringLiteral("Phone2"), FirmPhone2);
-    ini.WriteString(SFirm, QStringLiteral("Phone3"), FirmPhone3);
-    ini.WriteString(SFirm, QStringLiteral("Fax"), FirmFax);
-    ini.WriteString(SFirm, QStringLiteral("EMail"), FirmEMail);
-    ini.WriteString(SFirm, QStringLiteral("Internet"), FirmInternet);
-    ini.WriteString(SFirm, QStringLiteral("INN"), FirmINN);
-    ini.WriteString(SFirm, QStringLiteral("Account"), FirmAccount);
-    ini.WriteString(SFirm, QStringLiteral("Director"), FirmDirector);
-    ini.WriteString(SFirm, QStringLiteral("BookKeeper"), FirmBookKeeper);
-
-    ini.WriteString(SFTP, QStringLiteral("ftpHost"), ftpHost);
-    ini.WriteInteger(SFTP, QStringLiteral("ftpPort"), ftpPort);
-    ini.WriteString(SFTP, QStringLiteral("ftpUserName"), HexText(ftpUserName));
-    ini.WriteString(SFTP, QStringLiteral("ftpPassword"), HexText(ftpPassword));
-    ini.WriteString(SFTP, QStringLiteral("ftpDir"), ftpDir);
-    ini.WriteBool(SFTP, QStringLiteral("ftpUpload"), ftpUpload);
+    for (const TSetupFileValue& v : ChangedFileValues())
+        ini.WriteString(v.Section, v.Key, v.Text);
 }
 
 void TvxfSetup::ReadRegistry()
@@ -218,18 +286,13 @@ void TvxfSetup::ReadRegistry()
 
 void TvxfSetup::WriteRegistry() const
 {
+    const QList<TSetupRegistryValue> changed = ChangedRegistryValues();
+    if (changed.isEmpty())
+        return;
     TRegistry reg;
     reg.OpenKey(SetupRegistryKey, true);
-    reg.WriteInteger(QStringLiteral("TechnologMainWinState"), TechnologMainWinState);
-    reg.WriteInteger(QStringLiteral("TechnologOrderWinState"), TechnologOrderWinState);
-    reg.WriteInteger(QStringLiteral("TechnologDesignWinState"), TechnologDesignWinState);
-    reg.WriteInteger(QStringLiteral("TechnologDesignFormW"), TechnologDesignFormW);
-    reg.WriteInteger(QStringLiteral("TechnologDesignFormH"), TechnologDesignFormH);
-    reg.WriteBool(QStringLiteral("AlertIfNotFull"), AlertIfNotFull);
-    reg.WriteBool(QStringLiteral("AutoReg"), AutoReg);
-    reg.WriteBool(QStringLiteral("AutoOpenReg"), AutoOpenReg);
-    reg.WriteBool(QStringLiteral("MoveToRecycled"), MoveToRecycled);
-    reg.WriteBool(QStringLiteral("AutoLoadCurrency"), AutoLoadCurrency);
+    for (const TSetupRegistryValue& v : changed)
+        reg.WriteInteger(v.Name, v.Value);
 }
 
 void TvxfSetup::CreateDirectories()
@@ -279,12 +342,24 @@ QString TvxfSetup::FromHexText(const QString& hex)
 {
     QByteArray bytes;
     for (qsizetype i = 0; i < hex.size(); i += 2) {
-        int value = HexDigit(hex[i]);
+        int value = std::max(HexDigit(hex[i]), 0);
         if (i + 1 < hex.size())
-            value = value * 16 + HexDigit(hex[i + 1]);
+            value = value * 16 + std::max(HexDigit(hex[i + 1]), 0);
         bytes.append(char(value));
     }
     return FromCp1251(bytes);
+}
+
+bool TvxfSetup::IsHexText(const QString& text)
+{
+    if (text.size() % 2 != 0)
+        return false;
+    return std::all_of(text.begin(), text.end(), [](QChar c) { return HexDigit(c) >= 0; });
+}
+
+QString TvxfSetup::FromStoredHexText(const QString& stored)
+{
+    return IsHexText(stored) ? FromHexText(stored) : stored;
 }
 
 namespace {

@@ -14,13 +14,29 @@ struct TRateEntry {
     bool operator==(const TRateEntry&) const = default;
 };
 
+// One value of the settings file as stored: its section, key and text.
+struct TSetupFileValue {
+    QString Section;
+    QString Key;
+    QString Text;
+    bool operator==(const TSetupFileValue&) const = default;
+};
+
+// One value of the user's registry key as stored (Booleans as 1 and 0).
+struct TSetupRegistryValue {
+    QString Name;
+    int Value = 0;
+    bool operator==(const TSetupRegistryValue&) const = default;
+};
+
 // Registry key of the user's options and window states.
 inline const QString SetupRegistryKey = QStringLiteral("\\SoftWare\\Kestra\\Valtrix\\Dezeduder380");
 
 // The application's settings: the firm, defaults of new orders, money, VAT, the FTP
 // connection (all from the configuration's settings file, shared by every user of the
 // catalog) and the user's options and window states (from the user's registry). Created
-// after the configuration is chosen; destroying it stores everything when it was loaded.
+// after the configuration is chosen; destroying it stores, when it was loaded, the values that
+// differ from those loaded, and nothing else: a run that changes nothing writes nothing.
 class TvxfSetup {
 public:
     // Reads the settings file (by default the one of the chosen configuration), then the
@@ -32,8 +48,9 @@ public:
     TvxfSetup(const TvxfSetup&) = delete;
     TvxfSetup& operator=(const TvxfSetup&) = delete;
 
-    // Writes the registry values, then the settings file; each failure is shown in an error
-    // box. False when something could not be stored.
+    // Writes the changed registry values, then the changed keys of the settings file; each
+    // failure is shown in an error box. False when something could not be stored. What was
+    // stored counts as loaded afterwards.
     bool Store();
 
     bool Loaded = false;        // the settings file existed at creation
@@ -122,7 +139,15 @@ public:
     // Caption of discount column n (1..10).
     QString PriceGroupName(int n) const;
 
-    // The steps of creation and storing, one by one.
+    // The stored values of the current fields, in the write order.
+    QList<TSetupFileValue> FileValues() const;
+    QList<TSetupRegistryValue> RegistryValues() const;
+    // Those that differ from the values as loaded: what this run changed.
+    QList<TSetupFileValue> ChangedFileValues() const;
+    QList<TSetupRegistryValue> ChangedRegistryValues() const;
+
+    // The steps of creation and storing, one by one. The writes touch only the changed values;
+    // WriteRegistry does not open the registry when none changed.
     void ReadFile(const TIniFile& ini);
     void WriteFile(TIniFile& ini) const;
     void ReadRegistry();     // throws EValtrixError
@@ -135,9 +160,18 @@ public:
     // is one byte, a character that is no hexadecimal digit counts as 0).
     static QString HexText(const QString& text);
     static QString FromHexText(const QString& hex);
+    // True for an even number of hexadecimal digits (the empty text too): what HexText writes.
+    static bool IsHexText(const QString& text);
+    // A value of a hex text key: decoded when it is hex text, otherwise (a hand-written user
+    // name or password) taken as it stands.
+    static QString FromStoredHexText(const QString& stored);
 
 private:
     void Load();
+    void KeepAsLoaded();
+
+    QList<TSetupFileValue> LoadedFileValues;
+    QList<TSetupRegistryValue> LoadedRegistryValues;
 };
 
 // The settings object of the running program (not owned); Setup() raises when none is set.

@@ -34,7 +34,6 @@ std::unique_ptr<QSettings> OpenStore(const QString& file)
     if (file.isEmpty())
         return std::make_unique<QSettings>(QStringLiteral("HKEY_CURRENT_USER"), QSettings::NativeFormat);
 #endif
-    QDir().mkpath(QFileInfo(file).absolutePath());
     return std::make_unique<QSettings>(file, QSettings::IniFormat);
 }
 
@@ -114,6 +113,10 @@ void TRegistry::CheckRead() const
 
 void TRegistry::Store()
 {
+    // The file's directory is made by the first write, so that reading never creates anything.
+    const QString file = FileName();
+    if (!file.isEmpty())
+        QDir().mkpath(QFileInfo(file).absolutePath());
     Settings->sync();
     CheckRead();
 }

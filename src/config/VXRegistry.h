@@ -18,7 +18,7 @@ namespace vx {
 // elsewhere on every platform, so that tests and demonstrations never touch a user's values.
 //
 // Failures of the store (a file that cannot be read or written) raise EValtrixError; the
-// callers wrap the text into their own messages.
+// callers wrap the text into their own messages. Opening keys and reading never write.
 class TRegistry {
 public:
     TRegistry();

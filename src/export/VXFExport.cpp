@@ -117,13 +117,25 @@ void StoreExportValues(TExportKind kind, const TExportValues& values)
 {
     try {
         TRegistry reg;
+        // Only what differs from the remembered values is written: an export with the values
+        // of the last one leaves the registry untouched.
         if (!reg.OpenKey(ExportRegistryKey(kind), true))
             throw EValtrixError(QStringLiteral("Не удалось открыть раздел [%1]").arg(ExportRegistryKey(kind)));
-        reg.WriteString(FirmIDValue, values.FirmID);
-        reg.WriteString(FirmNameValue, values.FirmName);
-        reg.WriteInteger(OrderNoValue, values.OrderNo);
-        reg.WriteDateTime(OrderDateValue, values.OrderDate);
-        reg.WriteString(FileNameValue, values.FileName);
+        auto differs = [&reg](const QString& name, const QString& text) {
+            return !reg.ValueExists(name) || reg.ReadString(name) != text;
+        };
+        if (differs(FirmIDValue, values.FirmID))
+            reg.WriteString(FirmIDValue, values.FirmID);
+        if (differs(FirmNameValue, values.FirmName))
+            reg.WriteString(FirmNameValue, values.FirmName);
+        if (differs(OrderNoValue, QString::number(values.OrderNo)))
+            reg.WriteInteger(OrderNoValue, values.OrderNo);
+        // A date compares as the number it is kept as; one that cannot be read differs.
+        const TDateTime unreadable{std::numeric_limits<double>::quiet_NaN()};
+        if (reg.ReadDateTime(OrderDateValue, unreadable).Value != values.OrderDate.Value)
+            reg.WriteDateTime(OrderDateValue, values.OrderDate);
+        if (differs(FileNameValue, values.FileName))
+            reg.WriteString(FileNameValue, values.FileName);
     } catch (const std::exception& e) {
         ShowError(QStringLiteral("Ошибка записи параметров в системный реестр!\r\n(%1)").arg(ExceptionText(e)));
     }

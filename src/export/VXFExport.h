@@ -69,7 +69,8 @@ QString ExportFileName(TExportKind kind, const QString& firmID, int orderNo);
 // the settings' firm name; number 1; the document's number; now). A registry failure is shown
 // and the values not read keep their defaults.
 TExportValues LoadExportValues(TExportKind kind, const TExportDocument& document);
-// Remembers the dialog's values (not the comment); a failure is shown and the export goes on.
+// Remembers the dialog's values (not the comment), writing only those that differ from the
+// remembered ones; a failure is shown and the export goes on.
 void StoreExportValues(TExportKind kind, const TExportValues& values);
 
 enum class TExportOutcome {

@@ -66,8 +66,10 @@ private Q_SLOTS:
         const QString tempDir = RunPaths().TempDir;
         QVERIFY(QFileInfo(tempDir).isDir());
 
-        // The user changes an option and a window state; both reach the registry at the end.
+        // The user changes an option, a window state and a default of new orders; these reach
+        // the registry and the settings file at the end, and nothing else is written.
         Setup().AutoReg = false;
+        Setup().DefHandle = QStringLiteral("H9");
         main->showNormal();
         main->close();
         QVERIFY(!main->isVisible());
@@ -80,10 +82,39 @@ private Q_SLOTS:
         QVERIFY(reg.OpenKey(SetupRegistryKey, false));
         QCOMPARE(reg.ReadInteger(QStringLiteral("TechnologMainWinState"), -1), 0);
         QCOMPARE(reg.ReadBool(QStringLiteral("AutoReg"), true), false);
-        // The settings file was written back (its write order starts with the defaults).
+        QVERIFY(!reg.ValueExists(QStringLiteral("TechnologDesignFormW")));
+        QVERIFY(!reg.ValueExists(QStringLiteral("AlertIfNotFull")));
         QFile ini(inst.ConfigDir(QStringLiteral("Бета")) + QStringLiteral("/catalog/VXFurniture.ini"));
         QVERIFY(ini.open(QIODevice::ReadOnly));
-        QVERIFY(ini.readAll().contains("DefProfSys"));
+        QCOMPARE(ini.readAll(), QByteArray("[Defaults]\r\nDefFurnSysGroup=0\r\nDefHandle=H9\r\n"));
+    }
+
+    // A run in which the user changes no setting leaves the settings file untouched and writes
+    // none of the user's options (only the run state).
+    void aRunThatChangesNothingStoresNoSettings()
+    {
+        const QByteArray settings("[Firm]\r\nName=Okna\r\n[FTP]\r\nftpUserName=valtrix\r\nftpPassword=secret\r\n");
+        TTestInstallation inst({QStringLiteral("Тест")}, true, settings);
+        {
+            TRegistry reg;
+            reg.OpenKey(SetupRegistryKey, true);
+            reg.WriteBool(QStringLiteral("AutoOpenReg"), false);
+            reg.WriteBool(QStringLiteral("AutoLoadCurrency"), false);
+        }
+        const QString file = inst.ConfigDir(QStringLiteral("Тест")) + QStringLiteral("/catalog/VXFurniture.ini");
+        const QDateTime modified = QFileInfo(file).lastModified();
+        TValtrixApp app([](const TConfigList& list) { return std::optional<QString>(list.Names.first()); });
+        QVERIFY(app.Start({QStringLiteral("/nopresentation")}));
+        QCOMPARE(Setup().ftpPassword, QStringLiteral("secret"));
+        app.MainForm()->close();
+        app.Finish();
+        QFile ini(file);
+        QVERIFY(ini.open(QIODevice::ReadOnly));
+        QCOMPARE(ini.readAll(), settings);
+        QCOMPARE(QFileInfo(file).lastModified(), modified);
+        TRegistry reg;
+        QVERIFY(reg.OpenKey(SetupRegistryKey, false));
+        QCOMPARE(reg.GetValueNames(), QStringList({QStringLiteral("AutoLoadCurrency"), QStringLiteral("AutoOpenReg")}));
     }
 
     // The next start deletes the last run's temporary directory.

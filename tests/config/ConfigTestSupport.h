@@ -6,6 +6,7 @@
 #include "TestSupport.h"
 #include <QFile>
 #include <QTemporaryDir>
+#include <sys/stat.h>
 
 namespace vxtest {
 
@@ -45,6 +46,28 @@ inline void WriteBytes(const QString& file, const QByteArray& bytes)
     QFile f(file);
     if (f.open(QIODevice::WriteOnly))
         f.write(bytes);
+}
+
+// What shows that a file was written: its bytes, its inode (a replacing write makes a new one)
+// and its modification time to the nanosecond. A missing file has an empty stamp.
+struct TFileStamp {
+    QByteArray Bytes;
+    qint64 Inode = -1;
+    qint64 ModifiedNs = -1;
+    bool operator==(const TFileStamp&) const = default;
+};
+
+inline TFileStamp StampOf(const QString& file)
+{
+    struct stat st {};
+    if (::stat(QFile::encodeName(file).constData(), &st) != 0)
+        return {};
+    return {ReadBytes(file), qint64(st.st_ino), qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
+}
+
+inline void PrintTo(const TFileStamp& s, std::ostream* os)
+{
+    *os << s.Bytes.size() << " bytes, inode " << s.Inode << ", modified " << s.ModifiedNs;
 }
 
 // Windows-1251 bytes of a UTF-8 source text.

@@ -1,8 +1,10 @@
 #include "config/VXFSetupX.h"
 #include "config/VXIniFile.h"
 #include "ConfigTestSupport.h"
+#include "foundation/VXFileWriter.h"
 #include <QDir>
 #include <QFileInfo>
+#include <cerrno>
 #include <gtest/gtest.h>
 
 using namespace vx;
@@ -153,7 +155,7 @@ TEST_F(Setup, TaxDefaultsAndNumberText)
     }
 }
 
-TEST_F(Setup, StoringRewritesOnlyTheWrittenKeys)
+TEST_F(Setup, StoringRewritesOnlyTheChangedKeys)
 {
     vxtest::WriteBytes(File, HandKeptSettings());
     {
@@ -162,7 +164,7 @@ TEST_F(Setup, StoringRewritesOnlyTheWrittenKeys)
         s.DefProfSys = QString::fromUtf8("Рехау 70");
         s.DefFurnColor = QString::fromUtf8("Белый");
         s.FirmName = QString::fromUtf8("ЗАО \"Рама\"");
-        s.NDSTax = 20.5f;
+        s.NDSTax = 20.5f;          // the value it had: the hand-written text stays
         s.TotalNDS = true;         // never written: the file keeps its own
         s.PriceGroupNames[0] = "changed";
         s.ftpPassword = "secret";
@@ -176,19 +178,9 @@ TEST_F(Setup, StoringRewritesOnlyTheWrittenKeys)
                              "ZipCode=(495)\r\n"
                              "Phone1=123-45-67\r\n"
                              "Fax=765-43-21\r\n"
-                             "Logo=\r\n"
-                             "JustAddress=\r\n"
-                             "Phone2=\r\n"
-                             "Phone3=\r\n"
-                             "EMail=\r\n"
-                             "Internet=\r\n"
-                             "INN=\r\n"
-                             "Account=\r\n"
-                             "Director=\r\n"
-                             "BookKeeper=\r\n"
                              "\r\n"
                              "[Tax]\r\n"
-                             "NDSTax= 20,5\r\n"
+                             "NDSTax= 2 0,5 \r\n"
                              "TotalNDS=0\r\n"
                              "PriceGrpNo=3\r\n"
                              "\r\n"
@@ -202,16 +194,7 @@ TEST_F(Setup, StoringRewritesOnlyTheWrittenKeys)
                              "DefMaterial=3\r\n"
                              "DefProfWidth=58,5\r\n"
                              "UserDefineHeight=0\r\n"
-                             "DefInnerProfColor=\r\n"
-                             "DefOuterProfColor=\r\n"
-                             "DefFurnSys=\r\n"
                              "DefFurnColor=Белый\r\n"
-                             "DefHandle=\r\n"
-                             "DefFalzType=0\r\n"
-                             "DefStulpFalzType=0\r\n"
-                             "DefFlugelType=0\r\n"
-                             "DefDornType=0\r\n"
-                             "DefProfThickness=0\r\n"
                              "\r\n"
                              "; чужая секция\r\n"
                              "[Dealer]\r\n"
@@ -223,19 +206,16 @@ TEST_F(Setup, StoringRewritesOnlyTheWrittenKeys)
                              "ftpUserName=6162\r\n"
                              "ftpPassword=736563726574\r\n"
                              "ftpUpload=1\r\n"
-                             "ftpDir=\r\n"
                              "\r\n"
                              "[Report]\r\n"
-                             "Logo=C:\\Logo\\Лого.bmp\r\n"
-                             "\r\n"
-                             "[Money]\r\n"
-                             "CurCurrency=0\r\n");
+                             "Logo=C:\\Logo\\Лого.bmp\r\n");
     QByteArray written = vxtest::ReadBytes(File);
     EXPECT_EQ(vx::FromCp1251(written), vx::FromCp1251(expected));
     EXPECT_EQ(written, expected);
     EXPECT_EQ(RegistryValue("TechnologMainWinState", -1), 2);
     EXPECT_EQ(RegistryValue("AutoLoadCurrency", -1), 0);
-    EXPECT_EQ(RegistryValue("TechnologDesignFormW", -1), 640);   // written back unchanged
+    EXPECT_EQ(RegistryValue("TechnologDesignFormW", -1), -1);   // unchanged, so not written
+    EXPECT_EQ(RegistryValue("AutoReg", -1), -1);
     EXPECT_TRUE(UI.Shown.isEmpty());
 
     // A second run that changes nothing leaves the file as it is.
@@ -246,7 +226,25 @@ TEST_F(Setup, StoringRewritesOnlyTheWrittenKeys)
 TEST_F(Setup, ANewFileGetsTheSectionsInTheWriteOrder)
 {
     vxtest::WriteBytes(File, {});
-    { TvxfSetup s(File); ASSERT_TRUE(s.Loaded); }
+    {
+        TvxfSetup s(File);
+        ASSERT_TRUE(s.Loaded);
+        // Every written value changed, set in another order than the one of the file.
+        for (QString* text : {&s.ftpHost, &s.ftpUserName, &s.ftpPassword, &s.ftpDir, &s.FirmName, &s.FirmLogo,
+                              &s.FirmAddress, &s.FirmJustAddress, &s.FirmZipCode, &s.FirmPhone1, &s.FirmPhone2,
+                              &s.FirmPhone3, &s.FirmFax, &s.FirmEMail, &s.FirmInternet, &s.FirmINN, &s.FirmAccount,
+                              &s.FirmDirector, &s.FirmBookKeeper, &s.DefProfSys, &s.DefInnerProfColor,
+                              &s.DefOuterProfColor, &s.DefFurnSys, &s.DefFurnColor, &s.DefHandle})
+            *text = "x";
+        s.ftpPort = 22;
+        s.ftpUpload = true;
+        s.NDSTax = 20;
+        s.CurCurrency = 2;
+        for (int* n : {&s.DefMaterial, &s.DefFalzType, &s.DefStulpFalzType, &s.DefFlugelType, &s.DefDornType})
+            *n = 7;
+        s.DefProfWidth = 58;
+        s.DefProfThickness = 70;
+    }
     TIniFile ini(File);
     ASSERT_TRUE(ini.Load());
     EXPECT_EQ(ini.Sections(), QStringList({"Defaults", "Money", "Tax", "Firm", "FTP"}));
@@ -255,9 +253,86 @@ TEST_F(Setup, ANewFileGetsTheSectionsInTheWriteOrder)
                            "DefHandle", "DefMaterial", "DefFalzType", "DefStulpFalzType", "DefFlugelType",
                            "DefDornType", "DefProfWidth", "DefProfThickness"}));
     EXPECT_EQ(ini.Keys("Tax"), QStringList({"NDSTax"}));
+    EXPECT_EQ(ini.Keys("Firm"), QStringList({"Name", "Logo", "Address", "JustAddress", "ZipCode", "Phone1", "Phone2",
+                                             "Phone3", "Fax", "EMail", "Internet", "INN", "Account", "Director",
+                                             "BookKeeper"}));
     EXPECT_EQ(ini.Keys("FTP"), QStringList({"ftpHost", "ftpPort", "ftpUserName", "ftpPassword", "ftpDir", "ftpUpload"}));
-    EXPECT_EQ(ini.ReadString("Tax", "NDSTax"), QString("18"));
-    EXPECT_EQ(ini.ReadString("Defaults", "DefMaterial"), QString("1"));
+    EXPECT_EQ(ini.ReadString("Tax", "NDSTax"), QString("20"));
+    EXPECT_EQ(ini.ReadString("Defaults", "DefMaterial"), QString("7"));
+    EXPECT_EQ(ini.ReadString("FTP", "ftpUserName"), QString("78"));
+    EXPECT_EQ(ini.ReadString("FTP", "ftpUpload"), QString("1"));
+}
+
+// A run that changes nothing writes nothing: not the file (whatever forms its values have),
+// not the registry, and it does not even make the registry's directory.
+TEST_F(Setup, ARunThatChangesNothingWritesNothing)
+{
+    const QByteArray files[] = {
+        Cp("[Firm]\nName=Окна\n[Tax]\nNDSTax=20\n"),    // four lines, as an installation has it
+        HandKeptSettings(),
+        Cp("[FTP]\r\nftpUserName=valtrix\r\nftpPassword=secret\r\nftpPort= 0x15\r\n"
+           "[Defaults]\r\nDefProfWidth=58.50\r\nDefMaterial=\"3\"\r\n[tax]\r\nndstax=\r\n"),
+    };
+    for (const QByteArray& bytes : files) {
+        vxtest::WriteBytes(File, bytes);
+        const vxtest::TFileStamp before = vxtest::StampOf(File);
+        {
+            TvxfSetup s(File);
+            ASSERT_TRUE(s.Loaded);
+            EXPECT_TRUE(s.ChangedFileValues().isEmpty());
+            EXPECT_TRUE(s.ChangedRegistryValues().isEmpty());
+            EXPECT_TRUE(s.Store());
+        }
+        EXPECT_EQ(vxtest::StampOf(File), before) << bytes.constData();
+        EXPECT_FALSE(QFileInfo::exists(QFileInfo(RegistryFile).path())) << bytes.constData();
+        EXPECT_TRUE(UI.Shown.isEmpty());
+    }
+}
+
+// The user name and password are kept as hex text. One that is no hex text was written by hand
+// and works as it stands; it stays so in the file until the user changes it.
+TEST_F(Setup, HandWrittenFtpAccountIsReadAsPlainTextAndKept)
+{
+    struct {
+        const char* stored;
+        const char* read;
+    } cases[] = {
+        {"secret", "secret"},
+        {"valtrix", "valtrix"},
+        {"6162", "ab"},             // hex text: decoded
+        {"6A6b", "jk"},             // either case
+        {"cafe", "Кю"},             // a word of hex digits counts as hex text
+        {"", ""},
+        {"616", "616"},             // an odd count of digits is never what is written
+        {"61 62", "61 62"},
+        {"Пароль", "Пароль"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored);
+        const QByteArray bytes = Cp("[FTP]\r\nftpHost=h\r\nftpUserName=") + Cp(c.stored)
+                               + Cp("\r\nftpPassword=") + Cp(c.stored) + Cp("\r\n");
+        vxtest::WriteBytes(File, bytes);
+        {
+            TvxfSetup s(File);
+            EXPECT_EQ(s.ftpUserName, QString::fromUtf8(c.read));
+            EXPECT_EQ(s.ftpPassword, QString::fromUtf8(c.read));
+        }
+        EXPECT_EQ(vxtest::ReadBytes(File), bytes);
+
+        // A changed password is stored as hex text; the user name keeps its line.
+        {
+            TvxfSetup s(File);
+            s.ftpPassword = QString::fromUtf8(c.read) + "1";
+        }
+        const QByteArray changed = Cp("[FTP]\r\nftpHost=h\r\nftpUserName=") + Cp(c.stored) + Cp("\r\nftpPassword=")
+                                 + TvxfSetup::HexText(QString::fromUtf8(c.read) + "1").toLatin1() + Cp("\r\n");
+        EXPECT_EQ(vxtest::ReadBytes(File), changed);
+        TvxfSetup again(File);
+        again.Loaded = false;
+        EXPECT_EQ(again.ftpPassword, QString::fromUtf8(c.read) + "1");
+        EXPECT_EQ(again.ftpUserName, QString::fromUtf8(c.read));
+    }
+    EXPECT_TRUE(UI.Shown.isEmpty());
 }
 
 TEST_F(Setup, HandEditsMadeWhileRunningSurviveTheStore)
@@ -292,6 +367,75 @@ TEST_F(Setup, AFailedStoreIsReported)
     EXPECT_EQ(UI.Shown[0].Kind, TMessageKind::Error);
     EXPECT_TRUE(UI.Shown[0].Text.startsWith(QString::fromUtf8("Ошибка сохранения файла настроек!\r\n("))) << UI.Shown[0].Text.toStdString();
     EXPECT_TRUE(UI.Shown[0].Text.contains("VXFurniture.ini"));
+}
+
+namespace {
+
+// The disk is full: every write of the settings file fails.
+struct TFullDisk : TFileOps {
+    int Writes = 0;
+    ssize_t Write(int, const char*, size_t) override
+    {
+        ++Writes;
+        errno = ENOSPC;
+        return -1;
+    }
+};
+
+} // namespace
+
+TEST_F(Setup, AFullDiskIsReportedAndTheFileStaysAsItWas)
+{
+    vxtest::WriteBytes(File, HandKeptSettings());
+    TFullDisk disk;
+    {
+        TFileOpsOverride faulty(disk);
+        TvxfSetup s(File);
+        s.FirmName = "new";
+        EXPECT_FALSE(s.Store());
+        ASSERT_EQ(UI.Shown.size(), 1);
+        s.Loaded = false;
+    }
+    EXPECT_GT(disk.Writes, 0);
+    EXPECT_EQ(UI.Shown[0].Kind, TMessageKind::Error);
+    EXPECT_TRUE(UI.Shown[0].Text.startsWith(QString::fromUtf8("Ошибка сохранения файла настроек!\r\n(")));
+    EXPECT_TRUE(UI.Shown[0].Text.contains(QString::fromUtf8("Недостаточно места на диске"))) << UI.Shown[0].Text.toStdString();
+    EXPECT_EQ(vxtest::ReadBytes(File), HandKeptSettings());
+    EXPECT_EQ(QDir(Path("cat")).entryList(QDir::Files | QDir::Hidden), QStringList({"VXFurniture.ini"}));
+
+    // The same at exit: the store in the destructor reports it too.
+    UI.Shown.clear();
+    {
+        TFileOpsOverride faulty(disk);
+        TvxfSetup s(File);
+        s.DefHandle = "H1";
+    }
+    ASSERT_EQ(UI.Shown.size(), 1);
+    EXPECT_TRUE(UI.Shown[0].Text.startsWith(QString::fromUtf8("Ошибка сохранения файла настроек!\r\n(")));
+    EXPECT_EQ(vxtest::ReadBytes(File), HandKeptSettings());
+}
+
+// A registry the user may not write: nothing is tried while nothing changed, and a changed
+// option that cannot be stored is reported.
+TEST_F(Setup, AnUnwritableRegistryIsLeftAloneUnlessAnOptionChanged)
+{
+    vxtest::WriteBytes(File, HandKeptSettings());
+    vxtest::WriteBytes(Path("user"), "a file where the registry's directory should be");
+    {
+        TvxfSetup s(File);
+        EXPECT_TRUE(s.Store());
+        s.TechnologMainWinState = 0;   // the value it has
+    }
+    EXPECT_TRUE(UI.Shown.isEmpty());
+    {
+        TvxfSetup s(File);
+        s.AutoReg = false;
+    }
+    ASSERT_EQ(UI.Shown.size(), 1);
+    EXPECT_EQ(UI.Shown[0].Kind, TMessageKind::Error);
+    EXPECT_TRUE(UI.Shown[0].Text.startsWith(QString::fromUtf8("Ошибка записи в системный реестр!\r\n(")))
+        << UI.Shown[0].Text.toStdString();
+    EXPECT_EQ(vxtest::ReadBytes(File), HandKeptSettings());
 }
 
 TEST_F(Setup, CreatesTheMissingServerDirectories)
@@ -345,4 +489,9 @@ TEST(SetupText, HexText)
     EXPECT_EQ(TvxfSetup::FromHexText("616"), QString("a") + QChar(6));     // last single digit
     EXPECT_EQ(TvxfSetup::FromHexText("6z61"), QString("`a"));              // non-digit counts as 0
     EXPECT_EQ(TvxfSetup::FromHexText(TvxfSetup::HexText(QString::fromUtf8("Ёж №1"))), QString::fromUtf8("Ёж №1"));
+    EXPECT_TRUE(TvxfSetup::IsHexText(""));
+    EXPECT_TRUE(TvxfSetup::IsHexText("09afAF"));
+    EXPECT_FALSE(TvxfSetup::IsHexText("616"));
+    EXPECT_FALSE(TvxfSetup::IsHexText("6g"));
+    EXPECT_FALSE(TvxfSetup::IsHexText(QString::fromUtf8("６１")));   // full-width digits
 }
