@@ -104,9 +104,8 @@ TEST_F(Cli, ShowGivesEveryFieldMoneyWithFourDecimalsAndAReadableSpecification)
 
     const TRun text = RunCli({QStringLiteral("order"), QStringLiteral("show"), Order(QStringLiteral("1001"))});
     ASSERT_EQ(text.Code, 0) << Show(text);
-    EXPECT_TRUE(text.Out.contains(QStringLiteral("Позиция 001: Окно штульповое, главная правая створка, 1400 x 1600 мм")));
-    EXPECT_TRUE(text.Out.contains(QStringLiteral("Ручка оконная с ключом «Вектор», белая")));
-    EXPECT_TRUE(text.Out.contains(QStringLiteral("НДС 20%:")));
+    // The whole readable specification, as the engine's golden scenario of this sample order holds it.
+    EXPECT_EQ(text.Out, QString::fromUtf8(Bytes(QStringLiteral(VALTRIX_SOURCE_DIR "/tests/engine/scenarios/demo-1001/expected.txt"))));
     EXPECT_TRUE(text.Err.isEmpty()) << Show(text);
 }
 

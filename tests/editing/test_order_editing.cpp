@@ -73,6 +73,18 @@ double PriceOf(const char* article)
     return t.Locate(QStringLiteral("ID"), article) ? t.FieldByName(QStringLiteral("Price"))->AsFloat() : -1;
 }
 
+// A sash's complect items and priced material list, to compare them whole.
+QString SashText(const TvxfFlugel& f)
+{
+    QStringList out;
+    if (f.FurnComp)
+        for (const auto& i : f.FurnComp->Items)
+            out << QStringLiteral("%1*%2").arg(i->Article).arg(i->Count);
+    for (const auto& m : f.MatList)
+        out << QStringLiteral("%1 %2 = %3").arg(m->Article).arg(double(m->Quantity)).arg(m->Sum.toString());
+    return out.join(QLatin1Char('\n'));
+}
+
 // A one-sash window of the demo catalog with a tilt-turn or a triangle complect.
 void AddWindow(TvxfOrder& order, const QString& posNo, const QString& furnSys, const QString& complect,
                const QString& handle, bool active = true)
@@ -184,17 +196,17 @@ TEST_F(OrderEditing, RecalculationTakesNewPricesAndStopsAtAFailingPosition)
     // material list, the fourth is not reached.
     SetPrice("VK-4001-W", oldPrice + 200);
     const TMoney after0 = order.Position(0)->Cost, after3 = order.Position(3)->Cost;
-    const size_t mat2 = order.Position(2)->LeftFlugel->MatList.size();
+    const QString sash2 = SashText(*order.Position(2)->LeftFlugel);
     order.Rates.erase(order.Rates.begin() + 1);
     PublishOrderContext(order);
     TRecalcOutcome failed = RecalcActivePositions(order);
     SetPrice("VK-4001-W", oldPrice);
     EXPECT_TRUE(failed.Failed);
     EXPECT_EQ(failed.FailedIndex, 2);
-    EXPECT_TRUE(failed.Message.endsWith(QStringLiteral("\r\n[Позиция: 3]"))) << failed.Message.toStdString();
+    EXPECT_EQ(failed.Message, QStringLiteral("Для артикула [AV-1107-15] не задан курс валюты [EUR]!\r\n[Позиция: 3]"));
     EXPECT_GT(order.Position(0)->Cost, after0);
     EXPECT_EQ(order.Position(2)->Cost, before[2]);
-    EXPECT_EQ(order.Position(2)->LeftFlugel->MatList.size(), mat2);
+    EXPECT_EQ(SashText(*order.Position(2)->LeftFlugel), sash2);
     EXPECT_EQ(order.Position(3)->Cost, after3);
     EXPECT_TRUE(UI.Shown.isEmpty());
 }
@@ -312,7 +324,7 @@ TEST_F(OrderEditing, ApplyingFittingsChecksTheMainComplectsAndRestoresOnFailure)
     AddWindow(order, "1", "110", "VK-PO-L", "VK-HANDLE");
     TvxfConstruction& pos = *order.Position(0);
     const TMoney cost = pos.Cost;
-    const size_t items = pos.LeftFlugel->FurnComp->Items.size();
+    const QString fittings = SashText(*pos.LeftFlugel);
 
     TFurnChoice c;
     c.Falz = 102;
@@ -335,12 +347,12 @@ TEST_F(OrderEditing, ApplyingFittingsChecksTheMainComplectsAndRestoresOnFailure)
         ApplyFittings(pos, QStringLiteral("110"), QStringLiteral("V70"), c);
         ADD_FAILURE() << "no error";
     } catch (const EValtrixError& e) {
-        EXPECT_TRUE(e.message().contains(QStringLiteral("Петли «Вектор» не предназначены"))) << e.message().toStdString();
+        EXPECT_EQ(e.message(), QStringLiteral("Петли «Вектор» не предназначены для фальца деревянных окон!"));
     }
     EXPECT_EQ(pos.Falz, 102);
     EXPECT_EQ(pos.Cost, cost);
     ASSERT_TRUE(pos.LeftFlugel->FurnComp);
-    EXPECT_EQ(pos.LeftFlugel->FurnComp->Items.size(), items);
+    EXPECT_EQ(SashText(*pos.LeftFlugel), fittings);
     EXPECT_EQ(CodeOfText(QStringLiteral(" 102 ")), 102);
     EXPECT_EQ(CodeOfText(QStringLiteral("abc")), 0);
 }

@@ -38,9 +38,15 @@ TEST(SetFurnLogic, FilterTexts)
               QStringLiteral("(CommonGrp=110 or CommonGrp=100 or CommonGrp=0) and (Group=10 or Group=12) and "
                              "(SubGroup=12 or SubGroup=13 or SubGroup=14) and Use=1 and (Material=1 or Material=0)"));
     const TGroupCodes door = GroupCodesOf(1);
-    EXPECT_TRUE(LockFilter(sys, door, 33, 1).contains(QStringLiteral("(Group=41 or Group=43 or Group=42)")));
-    EXPECT_TRUE(LockFilter(sys, door, 34, 1).contains(QStringLiteral("(Group=41 or Group=44 or Group=42)")));
-    EXPECT_TRUE(LockFilter(sys, GroupCodesOf(0), 31, 1).contains(QStringLiteral("(Group=40 or Group=42)")));
+    EXPECT_EQ(LockFilter(sys, door, 33, 1),
+              QStringLiteral("(CommonGrp=110 or CommonGrp=100 or CommonGrp=0) and (Group=41 or Group=43 or Group=42) and Use=1 and "
+                             "(Material=1 or Material=0)"));
+    EXPECT_EQ(LockFilter(sys, door, 34, 1),
+              QStringLiteral("(CommonGrp=110 or CommonGrp=100 or CommonGrp=0) and (Group=41 or Group=44 or Group=42) and Use=1 and "
+                             "(Material=1 or Material=0)"));
+    EXPECT_EQ(LockFilter(sys, GroupCodesOf(0), 31, 1),
+              QStringLiteral("(CommonGrp=110 or CommonGrp=100 or CommonGrp=0) and (Group=40 or Group=42) and Use=1 and "
+                             "(Material=1 or Material=0)"));
     EXPECT_EQ(HingeFilter(sys, GroupCodesOf(0), 2),
               QStringLiteral("(CommonGrp=110 or CommonGrp=100 or CommonGrp=0) and (Group=20 or Group=22) and Use=1 and "
                              "(Material=2 or Material=0)"));

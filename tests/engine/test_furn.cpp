@@ -592,24 +592,27 @@ TEST(FurnResolution, DebugModeKeepsEveryItemWithItsOrigin)
     fx.Setup().DebugMode = true;
     TTestPosition p(Shape(0, 1234, 1500));
     p.Pos.SetFittings(FurnSys, ProfSys, AccessoryChoice());
-    QMultiMap<QString, QString> origins;
-    QStringList counts;
-    for (const auto& item : p.Pos.LeftFlugel->FurnComp->Items) {
-        origins.insert(item->Article, item->Origin);
-        if (item->Article == "C-400")
-            counts << QString::number(item->Count);
-    }
-    counts.sort();
-    EXPECT_EQ(counts, (QStringList{"-3", "3"}));   // not merged, so nothing cancels out
-    EXPECT_EQ(origins.values("B-100"), QStringList{"Комплект:C -> Элемент:E1 -> Артикул:B-100"});
-    EXPECT_EQ(origins.values("A-200"), QStringList{"Комплект:C -> Элемент:E2 -> Элемент:P1 -> Артикул:A-200"});
+    // Equal articles keep no defined order among themselves: the lines are compared sorted.
+    QStringList items;
+    for (const auto& item : p.Pos.LeftFlugel->FurnComp->Items)
+        items << QStringLiteral("%1*%2@%3 %4").arg(item->Article).arg(item->Count).arg(item->SideNo).arg(item->Origin);
+    items.sort();
     const QString plate = "Комплект:C -> Элемент:E1 -> Артикул:B-100 -> Элемент:SP -> Артикул:S-500";
-    EXPECT_EQ(origins.values("S-500"), QStringList{plate});
-    EXPECT_EQ(origins.values("K-600"), QStringList{plate + " -> Артикул:K-600"});
-    EXPECT_EQ(origins.values("D-800"), QStringList{plate + " -> Артикул:K-600 -> Артикул:D-800"});
-    EXPECT_EQ(origins.values("D-801"), QStringList{plate + " -> Артикул:D-801"});
-    EXPECT_EQ(origins.values("K-700"),
-              QStringList{"Комплект:C -> Элемент:E2 -> Элемент:P1 -> Артикул:A-200 -> Артикул:K-700"});
+    EXPECT_EQ(items, (QStringList{
+                         "A-200*2@0 Комплект:C -> Элемент:E2 -> Элемент:P1 -> Артикул:A-200",
+                         "B-100*2@1 Комплект:C -> Элемент:E1 -> Артикул:B-100",
+                         "C-400*-3@0 Комплект:C -> Элемент:E4b -> Артикул:C-400",   // not merged, so nothing cancels out
+                         "C-400*3@0 Комплект:C -> Элемент:E4a -> Артикул:C-400",
+                         "D-800*6@1 " + plate + " -> Артикул:K-600 -> Артикул:D-800",
+                         "D-801*2@1 " + plate + " -> Артикул:D-801",
+                         "K-600*2@1 " + plate + " -> Артикул:K-600",
+                         "K-700*2@0 Комплект:C -> Элемент:E2 -> Элемент:P1 -> Артикул:A-200 -> Артикул:K-700",
+                         "S-500*2@1 " + plate,
+                         "S-501*2@1 Комплект:C -> Элемент:E1 -> Артикул:B-100 -> Элемент:SP2 -> Артикул:S-501",
+                         "Z-300*1@2 Комплект:C -> Элемент:E2 -> Элемент:P2 -> Артикул:Z-300",
+                         "я-1*1@0 Комплект:C -> Элемент:E5 -> Артикул:я-1",
+                         "ё-1*1@0 Комплект:C -> Элемент:E6 -> Артикул:ё-1",
+                     }));
 }
 
 TEST(FurnComplect, AddItemMergesEqualItemsOutsideTheDebugMode)
