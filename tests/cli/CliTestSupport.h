@@ -27,7 +27,7 @@ struct TRun {
     QString Err;
 };
 
-TRun RunCli(const QStringList& args)
+inline TRun RunCli(const QStringList& args)
 {
     QProcess p;
     p.start(QStringLiteral(VALTRIX_CLI), args);
@@ -39,23 +39,23 @@ TRun RunCli(const QStringList& args)
     return r;
 }
 
-std::string Show(const TRun& r)
+inline std::string Show(const TRun& r)
 {
     return QStringLiteral("exit %1\n--- stdout\n%2\n--- stderr\n%3").arg(r.Code).arg(r.Out, r.Err).toStdString();
 }
 
-QJsonObject JsonOf(const TRun& r)
+inline QJsonObject JsonOf(const TRun& r)
 {
     return QJsonDocument::fromJson(r.Out.toUtf8()).object();
 }
 
-QByteArray Bytes(const QString& file)
+inline QByteArray Bytes(const QString& file)
 {
     QFile f(file);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-void WriteText(const QString& file, const QByteArray& text)
+inline void WriteText(const QString& file, const QByteArray& text)
 {
     QFile f(file);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
@@ -63,7 +63,7 @@ void WriteText(const QString& file, const QByteArray& text)
 }
 
 // A money text of the JSON form ("1859.9750") in ten-thousandths.
-qint64 Raw(const QJsonValue& money)
+inline qint64 Raw(const QJsonValue& money)
 {
     QString t = money.toString();
     EXPECT_EQ(t.indexOf(QLatin1Char('.')), t.size() - 5) << t.toStdString();
@@ -71,7 +71,7 @@ qint64 Raw(const QJsonValue& money)
 }
 
 // Rounded to kopecks, halves up, as the printed figures are.
-QString Kopecks(const QJsonValue& money)
+inline QString Kopecks(const QJsonValue& money)
 {
     const qint64 k = (Raw(money) + 50) / 100;
     return QStringLiteral("%1.%2").arg(k / 100).arg(k % 100, 2, 10, QLatin1Char('0'));
@@ -130,7 +130,7 @@ protected:
 };
 
 // Builds an order from JSON text; the input goes to a file first.
-TRun BuildOrder(const QString& input, const QByteArray& json, const QString& out)
+inline TRun BuildOrder(const QString& input, const QByteArray& json, const QString& out)
 {
     WriteText(input, json);
     return RunCli({QStringLiteral("order"), QStringLiteral("build"), input, QStringLiteral("-o"), out});
