@@ -1,5 +1,7 @@
 #include "cli/CliCommon.h"
+#include "editing/VXPositionBuild.h"
 #include "engine/VXFConstruction.h"
+#include "foundation/VXError.h"
 
 using namespace vx;
 using namespace vx::cli;
@@ -22,6 +24,11 @@ int ShapeCommand(const QStringList& args)
     shape.HX = o("hx", "0").toDouble();
     shape.HY = o("hy", "0").toInt();
     shape.Radius1 = shape.Radius2 = o("radius", "0").toFloat();
+    // The outline the position dialog's OK would build, or its refusal.
+    ApplyRadiusMinimum(shape);
+    const QString problem = PositionSizeProblem(shape, 1);
+    if (!problem.isEmpty())
+        throw EValtrixError(problem);
     TvxfConstruction pos;
     pos.BuildGeometry(shape, 0);
     int32_t w, h;

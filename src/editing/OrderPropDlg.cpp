@@ -403,13 +403,16 @@ bool TOrderPropDlg::Execute(TvxfOrder& order, bool& priceChanged)
 
 void TOrderPropDlg::done(int result)
 {
-    // FormClose: OK only with a number that no other registered order has.
+    // FormClose: OK only with a number that no other registered order has, and with a VAT rate
+    // and rates that can price the order.
     if (result == QDialog::Accepted) {
         if (FEditRow >= 0)
             RateEditExit();
-        QString warning;
+        QString warning, ratesWarning;
         try {
             warning = ValidateOrderNo(OrderNoEdit->text(), FOpeningNo);
+            if (warning.isEmpty())
+                ratesWarning = ValidateOrderRates(Props());
         } catch (const std::exception& e) {
             ShowError(ExceptionText(e));
             return;
@@ -418,6 +421,15 @@ void TOrderPropDlg::done(int result)
             ShowWarning(warning);
             PageControl->setCurrentWidget(TS_1);
             OrderNoEdit->setFocus();
+            return;
+        }
+        if (!ratesWarning.isEmpty()) {
+            ShowWarning(ratesWarning);
+            PageControl->setCurrentWidget(TS_5);
+            if (NDSTaxProblem(NDSTaxEdit->AsFloat()).isEmpty())
+                ListView->setFocus();
+            else
+                NDSTaxEdit->setFocus();
             return;
         }
     }

@@ -1,6 +1,7 @@
 #include "editing/VXFittingsApply.h"
 #include "editing/VXPositionBuild.h"
 #include "engine/VXFConstruction.h"
+#include "engine/VXFService.h"
 #include "foundation/VXError.h"
 #include "foundation/VXSpecStream.h"
 
@@ -30,6 +31,10 @@ void ApplyFittings(TvxfConstruction& position, const QString& furnSys, const QSt
     const QString missing = MissingComplectMessage(position, choice);
     if (!missing.isEmpty())
         throw EValtrixError(missing);
+    // A property ID the catalog lacks would let every alternative of its family through.
+    CheckProps(choice.Left.Props);
+    if (position.HasTwoFlugels())
+        CheckProps(choice.Right.Props);
     ChangeOrRestore(position, [&] { position.SetFittings(furnSys, profSys, choice); });
 }
 

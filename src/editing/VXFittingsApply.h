@@ -14,9 +14,10 @@ int32_t CodeOfText(const QString& text);
 // when both are there.
 QString MissingComplectMessage(const TvxfConstruction& position, const TFurnChoice& choice);
 
-// The fittings dialog's apply without the window: checks the main complects (a failed check
-// changes nothing), backs the position up and sets its fittings and costs from the system, the
-// profile system and the choice. A failure restores the position and raises with its text.
+// The fittings dialog's apply without the window: checks the main complects and the chosen
+// properties (a failed check changes nothing), backs the position up and sets its fittings and
+// costs from the system, the profile system and the choice. A failure restores the position and
+// raises with its text.
 void ApplyFittings(TvxfConstruction& position, const QString& furnSys, const QString& profSys,
                    const TFurnChoice& choice);
 

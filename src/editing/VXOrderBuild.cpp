@@ -2,6 +2,7 @@
 #include "config/VXFSetupX.h"
 #include "editing/VXFittingsApply.h"
 #include "editing/VXOrderEditing.h"
+#include "editing/VXOrderProps.h"
 #include "editing/VXPositionBuild.h"
 #include "engine/VXFConstruction.h"
 #include "foundation/VXError.h"
@@ -41,6 +42,10 @@ std::unique_ptr<TvxfOrder> BuildOrder(const TOrderJsonInput& input)
     auto order = std::make_unique<TvxfOrder>();
     SetNewOrderDefaults(*order);
     ApplyOrderHeader(input.Header, *order);
+    // The order properties dialog's OK refuses these; the positions would be priced with them.
+    const QString ratesProblem = ValidateOrderRates(ReadOrderProps(*order));
+    if (!ratesProblem.isEmpty())
+        throw EValtrixError(ratesProblem);
     PublishOrderContext(*order);
     const int defaultObjType = Setup().DefFurnSysGroup == 1 ? 1 : 0;
     for (const TPositionJsonInput& in : input.Positions) {
@@ -61,6 +66,9 @@ std::unique_ptr<TvxfOrder> BuildOrder(const TOrderJsonInput& input)
         }
         order->AddPosition(std::move(pos));
     }
+    // Saving refuses an order without a number.
+    if (order->OrderNo.trimmed().isEmpty())
+        throw EValtrixError(QStringLiteral("Не указан номер заказа!"));
     return order;
 }
 

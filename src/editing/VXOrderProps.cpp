@@ -67,6 +67,19 @@ QString ValidateOrderNo(const QString& orderNo, const QString& openingNo)
         .arg(orderNo, FormatShortDate(found.RegDate.date()));
 }
 
+QString NDSTaxProblem(double tax)
+{
+    return tax >= 0 && tax <= 100 ? QString() : QStringLiteral("Ставка НДС должна быть от 0 до 100%!");
+}
+
+QString ValidateOrderRates(const TOrderProps& props)
+{
+    QString problem = NDSTaxProblem(props.NDSTax);
+    for (int i = 0; problem.isEmpty() && i < props.Rates.size(); ++i)
+        problem = RateProblem(props.Rates.at(i).ID, props.Rates.at(i).Rate);
+    return problem;
+}
+
 bool WriteOrderProps(const TOrderProps& p, TvxfOrder& order)
 {
     order.OrderNo = p.OrderNo.trimmed();

@@ -56,6 +56,12 @@ TOrderProps ReadOrderProps(const TvxfOrder& order);
 // dialog opened with is never looked up; another one is looked up in the registry ignoring case.
 QString ValidateOrderNo(const QString& orderNo, const QString& openingNo);
 
+// "Ставка НДС должна быть от 0 до 100%!" for a VAT rate outside 0 to 100, empty otherwise.
+QString NDSTaxProblem(double tax);
+// Empty when the VAT rate and every rate of the list can price the order, else the warning to
+// show: the VAT rate's, or that of the first rate of 0 or below, naming its currency.
+QString ValidateOrderRates(const TOrderProps& props);
+
 // Writes the values into the order; answers true when the VAT rate or the currency changed.
 // Without a chosen currency entry the order keeps its currency.
 bool WriteOrderProps(const TOrderProps& props, TvxfOrder& order);

@@ -143,6 +143,9 @@ QString PositionSizeProblem(const TShapeRecord& s, int32_t num)
         return QStringLiteral("Ширина каждой створки (размеры X и Y) должна быть больше нуля!");
     if ((s.Figure == 3 || s.Figure == 4) && (s.HX <= 0 || s.HX > s.Height))
         return QStringLiteral("Размер X должен быть больше нуля и не больше размера H!");
+    // Corners at a rise of 0 or below would put the arch above the height.
+    if (s.Figure == 7 && !(s.HX > 0))
+        return QStringLiteral("Высота арки X должна быть больше нуля!");
     if (s.Figure == 7 && s.HX >= s.Height)
         return QStringLiteral("Высота арки X должна быть меньше размера H!");
     return QString();

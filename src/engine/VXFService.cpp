@@ -193,7 +193,7 @@ TMoney ArticlePrice(const QString& code, bool silent)
     TvxfSetup& setup = Setup();
     const QList<TRateEntry>& rates = setup.CurrentRates;
     const bool currentKnown = RateIndex(&rates, setup.CurrentCurrency) >= 0;
-    const TMoney current = TMoney::FromDouble(RateOf(&rates, setup.CurrentCurrency));
+    const float currentRate = RateOf(&rates, setup.CurrentCurrency);
 
     if (!FindArticle(code)) {
         if (!silent)
@@ -204,6 +204,10 @@ TMoney ArticlePrice(const QString& code, bool silent)
     const int currency = CatalogField(CurrencyCodeField)->AsInteger();
     const int group = CatalogField(PriceGrpField)->AsInteger();
 
+    // A current rate below zero would turn every price negative; 0 is refused by ConvertPrice.
+    if (currentKnown && !(currentRate >= 0))
+        throw EValtrixError(RateProblem(setup.CurrentCurrency, currentRate));
+    const TMoney current = TMoney::FromDouble(currentRate);
     // A rate missing from the order's list would give a negative price (the list answers -1):
     // such a price is refused. A zero price needs no rate.
     if (!current.isZero() && !price.isZero()) {
@@ -215,7 +219,11 @@ TMoney ArticlePrice(const QString& code, bool silent)
     const TMoney p = ConvertPrice(currency, current, price);
     if (group == 0)
         return p;
-    const TMoney g = TMoney::FromDouble(PriceGroupReduce(group, 0));
+    const double reduce = PriceGroupReduce(group, 0);
+    const TMoney g = std::isfinite(reduce) ? TMoney::FromDouble(reduce) : TMoney();
+    // A reduction of 100 % or more would give the article away or pay for taking it.
+    if (!std::isfinite(reduce) || g <= TMoney::FromInt(-100))
+        throw EValtrixError(QStringLiteral("Скидка ценовой группы [%1] должна быть больше -100%!").arg(group));
     // p × (1 + g/100) on the raw values: (p·g + p·1000000) / 1000000, rounded once.
     return TMoney::FromRaw(DivRoundHalfEven(__int128(p.raw()) * (g.raw() + 100 * TMoney::Scale), 100 * TMoney::Scale));
 }
@@ -342,6 +350,13 @@ int RateIndex(const QList<TRateEntry>* rates, int currency)
     return -1;
 }
 
+QString RateProblem(int currency, double rate)
+{
+    if (rate > 0 && std::isfinite(rate))
+        return QString();
+    return QStringLiteral("Курс валюты [%1] должен быть больше нуля!").arg(CurrencyTitle(currency));
+}
+
 TMoney ConvertPrice(int priceCurrency, TMoney currentRate, TMoney price)
 {
     if (currentRate.isZero())
@@ -349,8 +364,13 @@ TMoney ConvertPrice(int priceCurrency, TMoney currentRate, TMoney price)
     const QList<TRateEntry>& rates = Setup().CurrentRates;
     if (price.isZero())
         return TMoney();
+    if (currentRate < TMoney())
+        throw EValtrixError(QStringLiteral("Значение текущей валюты меньше нуля!"));
     if (RateIndex(&rates, priceCurrency) < 0)
         throw EValtrixError(QStringLiteral("Не задан курс валюты [%1]!").arg(CurrencyTitle(priceCurrency)));
+    const QString problem = RateProblem(priceCurrency, RateOf(&rates, priceCurrency));
+    if (!problem.isEmpty())
+        throw EValtrixError(problem);
     return TMoney::FromRaw(ScaleRaw(price.raw(), RateOf(&rates, priceCurrency), currentRate.raw()));
 }
 
@@ -593,6 +613,19 @@ bool PropAllowed(int propKey, const QStringList& chosen, int group)
             return false;
     }
     return true;
+}
+
+void CheckProps(const QStringList& chosen)
+{
+    TTable& t = DM().T_SysProp;
+    for (const QString& line : chosen) {
+        const int group = line.size() > 2 && line[1] == QLatin1Char('=') ? line[0].digitValue() : -1;
+        bool ok = false;
+        const int id = line.mid(2).trimmed().toInt(&ok);
+        // An ID the catalog does not know restricts no family, so every alternative would pass.
+        if (group < 0 || group > 6 || !ok || !t.Locate(QStringLiteral("ID"), id))
+            throw EValtrixError(QStringLiteral("В БД свойств отсутствуют данные для свойства [%1]!").arg(line));
+    }
 }
 
 int ScaleCount(const QString& scheme, int length)

@@ -24,7 +24,8 @@ QString ArticleUnit(const QString& code);
 QString ArticleName(const QString& code, bool silent = false);
 // Price in the current currency of the settings' order context, price group applied. A non-zero
 // price whose currency (or the current one) is missing from the order's rate list is refused
-// with a message naming the article and the currency.
+// with a message naming the article and the currency; a rate of 0 or below, and a price group
+// reduction of -100 % or below, are refused naming the currency or the group.
 TMoney ArticlePrice(const QString& code, bool silent = false);
 QVariant ArticleField(const QString& code, const QString& fieldName, bool silent = false);
 bool IsVirtualArticle(const QString& code);
@@ -48,8 +49,12 @@ float RateOf(const TRateList* rates, int currency);
 float RateOf(const QList<TRateEntry>* rates, int currency);
 int RateIndex(const TRateList* rates, int currency);
 int RateIndex(const QList<TRateEntry>* rates, int currency);
+// "Курс валюты [%s] должен быть больше нуля!" for a rate that cannot convert prices, empty for
+// a usable one.
+QString RateProblem(int currency, double rate);
 // price × rate of its currency / current rate, rounded to four decimals; raises for a current
-// rate of 0 and for a non-zero price in a currency the rate list lacks.
+// rate of 0 or below, and for a non-zero price in a currency the rate list lacks or rates at 0
+// or below.
 TMoney ConvertPrice(int priceCurrency, TMoney currentRate, TMoney price);
 double PriceGroupReduce(int group, int index);
 
@@ -83,6 +88,9 @@ QString OpenName(int code);
 
 // --- Filters
 bool PropAllowed(int propKey, const QStringList& chosen, int group);
+// Raises "В БД свойств отсутствуют данные для свойства [%s]!" for the first chosen property line
+// that is not a group 0 to 6, "=" and an ID of SysProp.
+void CheckProps(const QStringList& chosen);
 int ScaleCount(const QString& scheme, int length);
 
 // Ordering of material lists by the articles' catalog names (raises for a missing article).

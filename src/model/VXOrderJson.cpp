@@ -185,6 +185,9 @@ TRateList RatesOf(const QJsonValue& v, const QString& path)
         auto item = std::make_unique<TvxfCurrencyItem>();
         item->ID = IntOf(o.value(QStringLiteral("ID")), Join(p, QStringLiteral("ID")));
         item->Rate = FloatOf(o.value(QStringLiteral("Rate")), Join(p, QStringLiteral("Rate")));
+        // A rate of 0 or below would price the currency's articles at nothing or below.
+        if (!(item->Rate > 0))
+            Fail(Join(p, QStringLiteral("Rate")), QStringLiteral("курс валюты %1 должен быть больше нуля").arg(item->ID));
         rates.push_back(std::move(item));
     }
     return rates;
@@ -208,6 +211,8 @@ void HeaderValue(const THeaderField& f, const QJsonValue& v, const QString& path
     }
     case EKind::Float: {
         const float x = FloatOf(v, path);
+        if (f.Float == &TvxfOrder::NDSTax && !(x >= 0 && x <= 100))
+            Fail(path, QStringLiteral("ожидается число от 0 до 100"));
         if (order)
             order->*f.Float = x;
         break;

@@ -182,6 +182,40 @@ private Q_SLOTS:
         QCOMPARE(Order->OrderNo, QStringLiteral("C-3"));
     }
 
+    // A VAT rate outside 0 to 100, and a rate of 0, keep the dialog open on the currency page with
+    // a warning naming what is wrong; Cancel then writes nothing.
+    void vatAndRatesOutOfRange()
+    {
+        QStringList warnings;
+        bool stayedOpen = true;
+        OnModal<TOrderPropDlg>([&](TOrderPropDlg* d) {
+            TCloser closer{d};
+            d->NDSTaxEdit->SetValueText(QStringLiteral("150"));
+            d->accept();
+            stayedOpen = stayedOpen && d->isVisible() && d->PageControl->currentWidget() == d->TS_5;
+            d->NDSTaxEdit->SetValueText(QStringLiteral("20"));
+            QTreeWidgetItem* eur = d->ListView->topLevelItem(1);
+            d->ListView->setFocus();
+            d->ListView->setCurrentItem(eur);
+            QTest::keyClick(d->ListView, Qt::Key_Return);
+            d->RateEdit->selectAll();
+            QTest::keyClicks(d->RateEdit, QStringLiteral("0"));
+            QTest::keyClick(d->RateEdit, Qt::Key_Return);
+            d->PageControl->setCurrentWidget(d->TS_1);
+            d->accept();
+            stayedOpen = stayedOpen && d->isVisible() && d->PageControl->currentWidget() == d->TS_5;
+            warnings = Script.texts();
+            d->reject();
+        });
+        bool priceChanged = false;
+        QVERIFY(!ExecuteOrderProp(nullptr, *Order, priceChanged));
+        QVERIFY(stayedOpen);
+        QCOMPARE(warnings, QStringList({QStringLiteral("Ставка НДС должна быть от 0 до 100%!"),
+                                        QStringLiteral("Курс валюты [EUR] должен быть больше нуля!")}));
+        QCOMPARE(Order->NDSTax, 18.0f);
+        QCOMPARE(Order->Rate(1)->Rate, 98.5f);
+    }
+
     // The in-place editor: Enter keeps the value, Escape the previous rate; the current rates come
     // back from the table with the opening currency selected; currency and VAT are price-relevant.
     void ratesAndCurrency()

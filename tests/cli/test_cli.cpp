@@ -113,7 +113,7 @@ TEST_F(Cli, LeftOutFieldsGetWhatTheOrderAndPositionWindowsGive)
 {
     const QString out = Path(QStringLiteral("defaults.vfo370"));
     const TRun r = BuildOrder(Path(QStringLiteral("in.json")),
-                              R"({"header": {"Customer": "Петров"},
+                              R"({"header": {"OrderNo": "77", "Customer": "Петров"},
                                   "positions": [{"shape": {"Figure": 7, "Width": 1000, "Height": 1600}},
                                                 {"ObjType": 1, "Active": false, "shape": {"Figure": 1}},
                                                 {"shape": {"Figure": 3}}]})",

@@ -3,6 +3,7 @@
 #include "db/VXDataModule.h"
 #include "db/VXDemoCatalog.h"
 #include "editing/VXFittingsApply.h"
+#include "editing/VXOrderBuild.h"
 #include "editing/VXOrderEditing.h"
 #include "editing/VXPositionBuild.h"
 #include "engine/VXFConstruction.h"
@@ -11,6 +12,7 @@
 #include "foundation/VXFormats.h"
 #include "foundation/VXUserInteraction.h"
 #include "model/VXFOrder.h"
+#include "model/VXOrderJson.h"
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <memory>
@@ -293,6 +295,11 @@ TEST(PositionBuild, TakesTheOrdersCodesAndAFailureLeavesThePositionAsItWas)
         {"no width", nullptr, CompleteShape({0, 0, {}, {}, {}, {}}, 0), "Размеры B и H должны быть больше нуля!"},
         {"arch as high as the window", nullptr, CompleteShape({7, 1000, 400, {}, {}, {}}, 0),
          "Высота арки X должна быть меньше размера H!"},
+        // Corners at the top edge would put the arch's circle above the window.
+        {"arch without rise", nullptr, CompleteShape({7, 1200, 1800, {}, 0.0, 600.0}, 0),
+         "Высота арки X должна быть больше нуля!"},
+        {"arch with a negative rise", nullptr, CompleteShape({7, 1200, 1800, {}, -100.0, 1000.0}, 0),
+         "Высота арки X должна быть больше нуля!"},
         {"built twice", &pos, CompleteShape({0, {}, {}, {}, {}, {}}, 0), "Контур позиции уже построен!"},
     };
     for (const auto& f : failures) {
@@ -355,4 +362,72 @@ TEST_F(OrderEditing, ApplyingFittingsChecksTheMainComplectsAndRestoresOnFailure)
     EXPECT_EQ(SashText(*pos.LeftFlugel), fittings);
     EXPECT_EQ(CodeOfText(QStringLiteral(" 102 ")), 102);
     EXPECT_EQ(CodeOfText(QStringLiteral("abc")), 0);
+}
+
+// A property ID the catalog lacks restricts no family: every alternative handle would join the
+// sash. The apply refuses it and the window keeps its fittings.
+TEST_F(OrderEditing, ApplyingFittingsRefusesAPropertyTheCatalogLacks)
+{
+    TvxfOrder order;
+    SetNewOrderDefaults(order);
+    PublishOrderContext(order);
+    AddWindow(order, "1", "110", "VK-PO-L", "VK-HANDLE");
+    TvxfConstruction& pos = *order.Position(0);
+    const TMoney cost = pos.Cost;
+    const size_t items = pos.LeftFlugel->FurnComp->Items.size();
+
+    TFurnChoice c;
+    c.Color = QStringLiteral("WHITE");
+    c.Falz = 102;
+    c.StulpType = 301;
+    c.OpenType = 401;
+    c.Left.Components.Complect = QStringLiteral("VK-PO-L");
+    c.Left.Components.Handle = QStringLiteral("VK-HANDLE");
+    c.Left.Dorn = 201;
+    c.Left.Props = QStringList{QStringLiteral("1=1012"), QStringLiteral("0=999999")};
+    try {
+        ApplyFittings(pos, QStringLiteral("110"), QStringLiteral("V70"), c);
+        ADD_FAILURE() << "no error";
+    } catch (const EValtrixError& e) {
+        EXPECT_EQ(e.message(), QStringLiteral("В БД свойств отсутствуют данные для свойства [0=999999]!"));
+    }
+    EXPECT_EQ(pos.Cost, cost);
+    EXPECT_EQ(pos.LeftFlugel->FurnComp->Items.size(), items);
+    EXPECT_EQ(pos.LeftFlugel->FurnComp->Props, QStringList{QStringLiteral("1=1011")});
+
+    c.Left.Props.removeLast();
+    ApplyFittings(pos, QStringLiteral("110"), QStringLiteral("V70"), c);
+    EXPECT_EQ(pos.LeftFlugel->FurnComp->Props, QStringList{QStringLiteral("1=1012")});
+}
+
+// The build gives no order the properties dialog or saving would refuse: a VAT rate outside 0 to
+// 100 (here from the settings), an order without a number.
+TEST_F(OrderEditing, BuildingRefusesWhatThePropertiesDialogAndSavingRefuse)
+{
+    const float savedTax = Settings->NDSTax;
+    const struct {
+        const char* name;
+        QByteArray json;
+        float settingsTax;
+        QString message;
+    } cases[] = {
+        {"no number", R"({"positions": [{"shape": {"Figure": 0}}]})", 20, "Не указан номер заказа!"},
+        {"blank number", R"({"header": {"OrderNo": "  "}})", 20, "Не указан номер заказа!"},
+        {"VAT above 100", R"({"header": {"OrderNo": "1"}})", 150, "Ставка НДС должна быть от 0 до 100%!"},
+        {"VAT below 0", R"({"header": {"OrderNo": "1"}})", -1, "Ставка НДС должна быть от 0 до 100%!"},
+        {"VAT of 100", R"({"header": {"OrderNo": "1"}})", 100, QString()},
+        {"VAT of 0", R"({"header": {"OrderNo": "1"}})", 0, QString()},
+    };
+    for (const auto& c : cases) {
+        Settings->NDSTax = c.settingsTax;
+        QString raised;
+        try {
+            const std::unique_ptr<TvxfOrder> order = BuildOrder(ParseOrderInput(c.json));
+            EXPECT_EQ(order->NDSTax, c.settingsTax) << c.name;
+        } catch (const EValtrixError& e) {
+            raised = e.message();
+        }
+        EXPECT_EQ(raised, c.message) << c.name;
+    }
+    Settings->NDSTax = savedTax;
 }

@@ -78,6 +78,36 @@ TEST_F(OrderPropsTest, NumberIsCheckedAgainstTheRegistryOnlyWhenChanged)
         EXPECT_EQ(ValidateOrderNo(c.Number, c.Opening), c.Warning) << c.Number.toStdString();
 }
 
+// OK takes a VAT rate from 0 to 100 and rates above 0 only; the warning names the currency.
+TEST_F(OrderPropsTest, VatRateAndRatesAreCheckedBeforeTheyPriceTheOrder)
+{
+    Fx.AddRows("Currency.DB", {"ID", "Name", "Value"}, {{1, "руб.", 1}, {2, "EUR", 98.5}});
+    const QString vat = "Ставка НДС должна быть от 0 до 100%!";
+    struct TCase {
+        const char* Name;
+        float NDSTax;
+        QList<TRateEntry> Rates;
+        QString Warning;
+    };
+    const QList<TCase> cases = {
+        {"usual", 20, {{1, 1}, {2, 98.5f}}, ""},
+        {"no VAT", 0, {{1, 1}}, ""},
+        {"VAT of 100", 100, {{1, 1}}, ""},
+        {"VAT below 0", -0.01f, {{1, 1}}, vat},
+        {"VAT above 100", 100.01f, {{1, 1}}, vat},
+        {"VAT far beyond", 3.4e38f, {{1, 1}}, vat},
+        {"rate of 0", 20, {{1, 1}, {2, 0}}, "Курс валюты [EUR] должен быть больше нуля!"},
+        {"rate below 0", 20, {{1, -1}, {2, 98.5f}}, "Курс валюты [руб.] должен быть больше нуля!"},
+        {"VAT first", 101, {{2, 0}}, vat},
+    };
+    for (const TCase& c : cases) {
+        TOrderProps p;
+        p.NDSTax = c.NDSTax;
+        p.Rates = c.Rates;
+        EXPECT_EQ(ValidateOrderRates(p), c.Warning) << c.Name;
+    }
+}
+
 TEST_F(OrderPropsTest, RegistryLookUpPutsTheTableBack)
 {
     Register("A-7", QDate(2024, 3, 5));

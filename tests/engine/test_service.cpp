@@ -3,6 +3,7 @@
 #include "engine/VXFService.h"
 #include "foundation/VXError.h"
 #include <functional>
+#include <limits>
 #include <gtest/gtest.h>
 
 using namespace vx;
@@ -132,6 +133,57 @@ TEST_F(CatalogService, ConvertPriceAndPriceGroups)
 
     EXPECT_DOUBLE_EQ(PriceGroupReduce(6, 0), 12.35);   // index 0 reads Reduce_1
     EXPECT_DOUBLE_EQ(PriceGroupReduce(6, 1), 3);
+}
+
+// Rates and reductions that would price an article at nothing or below are refused naming the
+// currency or the group, whether the catalog or the order holds them.
+TEST_F(CatalogService, RatesAndReductionsThatWouldFakePricesAreRefused)
+{
+    fx.AddRows("PriceGrp.DB", {"GroupID", "Name", "Reduce_1"},
+               {{8, "Даром", -100}, {9, "Доплата покупателю", -200}, {10, "Почти даром", -99.99},
+                {11, "Округляется до -100", -99.99999}});
+    fx.AddRows("Catalog.DB", {"ID", "Name", "Unit", "ProdArticle", "ProdArticle2", "UseArticle", "Price", "Currency", "PriceGrp", "Virtual"},
+               {{"G8", "Уплотнитель", "м", "U-8", "", 0, 10, 1, 8, 0},
+                {"G9", "Уплотнитель", "м", "U-9", "", 0, 10, 1, 9, 0},
+                {"G10", "Уплотнитель", "м", "U-10", "", 0, 10, 1, 10, 0},
+                {"G11", "Уплотнитель", "м", "U-11", "", 0, 10, 1, 11, 0}});
+    const QString eur = QStringLiteral("Курс валюты [EUR] должен быть больше нуля!");
+    const QString rub = QStringLiteral("Курс валюты [руб] должен быть больше нуля!");
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case {
+        const char* name;
+        const char* code;
+        QList<TRateEntry> rates;
+        QString message;
+    } cases[] = {
+        {"article's currency at 0", "E1", {{1, 1.0f}, {2, 0.0f}}, eur},
+        {"article's currency below 0", "E1", {{1, 1.0f}, {2, -1.0f}}, eur},
+        {"article's currency not a number", "E1", {{1, 1.0f}, {2, nan}}, eur},
+        {"current currency below 0", "E1", {{1, -1.0f}, {2, 98.7654f}}, rub},
+        {"current currency below 0, priced in it", "R2", {{1, -1.0f}}, rub},
+        {"current currency below 0, nothing to price", "ZERO", {{1, -1.0f}}, rub},
+        {"reduction of 100 %", "G8", RubContext, "Скидка ценовой группы [8] должна быть больше -100%!"},
+        {"reduction beyond 100 %", "G9", RubContext, "Скидка ценовой группы [9] должна быть больше -100%!"},
+        {"reduction that rounds to 100 %", "G11", RubContext, "Скидка ценовой группы [11] должна быть больше -100%!"},
+    };
+    for (const Case& c : cases) {
+        fx.SetOrderContext(1, c.rates);
+        EXPECT_EQ(Raised([&] { ArticlePrice(c.code); }), c.message) << c.name;
+        EXPECT_EQ(Raised([&] { ArticlePrice(c.code, true); }), c.message) << c.name;
+    }
+
+    // A zero price needs no rate; a reduction just short of 100 % still prices.
+    fx.SetOrderContext(1, {{1, 1.0f}, {4, 0.0f}});
+    EXPECT_EQ(ArticlePrice("ZERO").toString(4), "0.0000");
+    fx.SetOrderContext(1, RubContext);
+    EXPECT_EQ(ArticlePrice("G10").toString(4), "0.0010");
+
+    fx.SetOrderContext(1, {{1, 1.0f}, {2, 0.0f}});
+    EXPECT_EQ(Raised([] { ConvertPrice(2, TMoney::FromInt(1), TMoney::FromInt(5)); }), eur);
+    EXPECT_EQ(Raised([] { ConvertPrice(1, TMoney::FromInt(-1), TMoney::FromInt(5)); }), "Значение текущей валюты меньше нуля!");
+    EXPECT_EQ(ConvertPrice(2, TMoney::FromInt(1), TMoney()), TMoney());
+    EXPECT_EQ(RateProblem(2, 98.5), QString());
+    EXPECT_EQ(RateProblem(9, 0), "Курс валюты [9] должен быть больше нуля!");   // not in the catalog: its code
 }
 
 TEST_F(CatalogService, PriceEditsAreSeenAtOnce)
@@ -418,6 +470,29 @@ TEST_F(CatalogService, PropertyFilter)
         EXPECT_FALSE(fx.DM().T_FrnProp.Filtered());
         EXPECT_EQ(fx.DM().T_FrnProp.RecordCount(), 4);
     }
+}
+
+// A property line is a group 0 to 6, "=" and an ID the catalog's property table has; anything
+// else would restrict no family and let every alternative through.
+TEST_F(CatalogService, ChosenPropertiesMustBeKnownToTheCatalog)
+{
+    fx.AddRows("SysProp.DB", {"ID", "GroupName", "ValueName", "Printable", "Use", "PrintName"},
+               {{1011, "Цвет ручки", "Белый", 1, 1, ""}, {1012, "Цвет ручки", "Коричневый", 1, 1, ""}});
+    struct Case {
+        const char* name;
+        QStringList lines;
+        QString message;
+    } cases[] = {
+        {"none", {}, QString()},
+        {"known in two groups", {"1=1011", "0=1012"}, QString()},
+        {"unknown ID", {"1=1011", "0=999999", "2=5"}, "В БД свойств отсутствуют данные для свойства [0=999999]!"},
+        {"group beyond flush bolts", {"7=1011"}, "В БД свойств отсутствуют данные для свойства [7=1011]!"},
+        {"ID not a number", {"1=abc"}, "В БД свойств отсутствуют данные для свойства [1=abc]!"},
+        {"no ID", {"1="}, "В БД свойств отсутствуют данные для свойства [1=]!"},
+        {"not a property line", {"x"}, "В БД свойств отсутствуют данные для свойства [x]!"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Raised([&] { CheckProps(c.lines); }), c.message.isEmpty() ? "<nothing raised>" : c.message) << c.name;
 }
 
 TEST(CatalogServiceScale, ScaleCount)
