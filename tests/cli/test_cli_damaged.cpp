@@ -141,4 +141,22 @@ TEST_F(Cli, DamagedSelectionFilesFailOnce)
         }
         EXPECT_FALSE(QFileInfo::exists(out));
     }
+
+    // A sound selection of an order file that was damaged since: its positions would be left
+    // out of the totals without a word.
+    const QByteArray order1002 = Bytes(Order(QStringLiteral("1002")));
+    WriteText(Order(QStringLiteral("1002")), order1002.left(order1002.size() - 100));
+    const QString message = QStringLiteral("Ошибка загрузки заказа!\n(Файл \"%1\" поврежден!\n").arg(Order(QStringLiteral("1002")));
+    for (const QStringList& args : {QStringList{QStringLiteral("selection"), QStringLiteral("show"), sel},
+                                    QStringList{QStringLiteral("print"), sel, QStringLiteral("-o"), out}}) {
+        r = RunCli(args);
+        EXPECT_EQ(r.Code, 1) << Show(r);
+        EXPECT_TRUE(r.Out.isEmpty()) << Show(r);
+        EXPECT_TRUE(Lines(r.Err).contains(message)) << Show(r);
+        EXPECT_EQ(r.Err.count(QStringLiteral("Ошибка загрузки")), 1) << Show(r);
+    }
+    EXPECT_FALSE(QFileInfo::exists(out));
+    WriteText(Order(QStringLiteral("1002")), order1002);
+    r = RunCli({QStringLiteral("selection"), QStringLiteral("show"), sel});
+    EXPECT_EQ(r.Code, 0) << Show(r);
 }
