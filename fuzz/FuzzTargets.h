@@ -11,9 +11,11 @@
 #include <cstdint>
 
 // The bodies of the fuzz targets of the order and the selection loader, shared with the test
-// that replays the corpus. Any bytes must load without a crash, a hang or unbounded memory;
-// whatever was read must hang together, and saved and loaded again it must give the same
-// bytes. Each answers what went wrong, or an empty text.
+// that replays the corpus. Any bytes must load without a crash, a hang or unbounded memory.
+// A load either fails (damaged data raise, and nothing is shown beyond the version question or
+// warning) or yields what was read; either way what the loader holds must hang together, and
+// saved and loaded again it must give the same bytes: the desktop opens what a damaged file
+// held as a new order. Each answers what went wrong, or an empty text.
 namespace vxfuzz {
 
 inline QByteArray Bytes(const uint8_t* data, size_t size)
@@ -58,8 +60,10 @@ inline QString FuzzOrder(const uint8_t* data, size_t size)
     try {
         order.LoadFromStream(in);
     } catch (const vx::EValtrixError&) {
-        // Damaged data: the order keeps what was read before.
+        // Damaged data, or a version text that is no date: the order keeps what was read before.
     }
+    if (ui.Shown.size() > 1 || ui.count(vx::TMessageKind::Error) > 0)
+        return QStringLiteral("loading shows more than the version question: ") + ui.texts().join(QLatin1Char('|'));
     if (QString fault = CheckLinks(order); !fault.isEmpty())
         return fault;
 
@@ -106,6 +110,9 @@ inline QString FuzzSelection(const uint8_t* data, size_t size)
         sel.LoadFromStream(in);
     } catch (const vx::EValtrixError&) {
     }
+    // The refusal of another kind of file, or the version question or warning.
+    if (ui.Shown.size() > 1)
+        return QStringLiteral("loading shows more than one message: ") + ui.texts().join(QLatin1Char('|'));
     for (int i = 0; i < sel.ItemCount(); ++i)
         if (sel.Item(i)->Owner != &sel)
             return QStringLiteral("an item does not point to its selection");

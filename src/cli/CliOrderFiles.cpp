@@ -1,11 +1,14 @@
 #include "cli/CliOrderFiles.h"
+#include "config/CfgList.h"
 #include "editing/VXOrderEditing.h"
 #include "engine/VXFPositionRecords.h"
 #include "foundation/VXCommonTools.h"
+#include "foundation/VXUserInteraction.h"
 #include "model/VXFOrder.h"
 #include "model/VXFOrderSelection.h"
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 
 namespace vx::cli {
 
@@ -16,6 +19,38 @@ bool LoadOrderFile(TvxfOrder& order, const QString& fileName)
         return false;
     return order.Signature == OrderSignature && (converted || order.Version == OrderFileVersion);
 }
+
+namespace {
+
+// A selection is shown, printed and exported from its orders' files, and a damaged one would
+// leave its positions out of the totals. The files are read here once without a word (older
+// ones as converted); the first damaged one is shown and fails the command.
+bool SelectionOrdersSound(const TvxfOrderSelection& selection)
+{
+    QSet<QString> checked;
+    for (int i = 0; i < selection.ItemCount(); ++i) {
+        const QString stored = ExpandPath(RunPaths().OrdersDir, selection.Item(i)->OrderFile);
+        const QString path = stored.isEmpty() ? QString() : ResolvePath(stored);
+        if (path.isEmpty() || checked.contains(path) || !QFileInfo(path).isFile())
+            continue;
+        checked.insert(path);
+        QString damage;
+        {
+            TScriptedInteraction quiet;
+            quiet.DefaultConfirm = true;
+            TScopedUI scope(&quiet);
+            TvxfOrder order;
+            order.LoadFromFile(path, nullptr, &damage);
+        }
+        if (!damage.isEmpty()) {
+            ShowError(damage);
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
 
 bool LoadSelectionFile(TvxfOrderSelection& selection, const QString& fileName)
 {
@@ -30,7 +65,8 @@ bool LoadSelectionFile(TvxfOrderSelection& selection, const QString& fileName)
     if (file.open(QIODevice::ReadOnly))
         head = file.read(4 + signature.size());
     const QByteArray expected = QByteArray(1, char(signature.size())) + QByteArray(3, '\0') + signature;
-    return head == expected && (converted || selection.Version == SelectionFileVersion);
+    return head == expected && (converted || selection.Version == SelectionFileVersion)
+           && SelectionOrdersSound(selection);
 }
 
 TCliDocument::TCliDocument() = default;

@@ -14,7 +14,7 @@ namespace vx::cli {
 // such an order, so that counts as a failure here. False when the order could not be read;
 // the reason has been shown.
 bool LoadOrderFile(TvxfOrder& order, const QString& fileName);
-// The same for a selection file.
+// The same for a selection file; an order file of its items that is damaged fails it too.
 bool LoadSelectionFile(TvxfOrderSelection& selection, const QString& fileName);
 
 // The order or selection a command works on (a ".vfs370" file is a selection), loaded as above

@@ -1017,22 +1017,37 @@ void TOrderForm::ExportXMLItemClick()
 bool TOrderForm::LoadOrder(const QString& fileName)
 {
     bool converted = false;
+    QString damage;
+    bool loaded = false;
     {
         TWaitCursor wait;
-        if (!FOrder->LoadFromFile(fileName, &converted))
-            return false;
+        loaded = FOrder->LoadFromFile(fileName, &converted, &damage);
     }
-    // A declined conversion or a newer file ends the load after the file's header: such a
-    // window would save an empty order over the file.
-    if (!converted && FOrder->Version != OrderFileVersion)
-        return false;
-    Doc.FileName = QFileInfo(fileName).absoluteFilePath();
-    Doc.IsNew = false;
-    Doc.LoadedNo = FOrder->OrderNo;
-    Doc.LoadedCustomer = FOrder->Customer;
-    Doc.LoadedObject = FOrder->ObjectName;
-    // A converted order is written in the current version at the next save.
-    Doc.Saved = !converted;
+    if (loaded) {
+        // A declined conversion or a newer file ends the load after the file's header: such a
+        // window would save an empty order over the file.
+        if (!converted && FOrder->Version != OrderFileVersion)
+            return false;
+        Doc.FileName = QFileInfo(fileName).absoluteFilePath();
+        Doc.IsNew = false;
+        Doc.LoadedNo = FOrder->OrderNo;
+        Doc.LoadedCustomer = FOrder->Customer;
+        Doc.LoadedObject = FOrder->ObjectName;
+        // A converted order is written in the current version at the next save.
+        Doc.Saved = !converted;
+    } else {
+        if (damage.isEmpty()
+            || !Confirm(damage + QStringLiteral("\r\nОткрыть то, что удалось прочитать?")))
+            return false;
+        // What was read becomes a new order with no file: saving it asks for a name, so the
+        // damaged file is never replaced unasked.
+        Doc.FileName = NewOrderFileName;
+        Doc.IsNew = true;
+        Doc.LoadedNo.clear();
+        Doc.LoadedCustomer.clear();
+        Doc.LoadedObject.clear();
+        Doc.Saved = false;
+    }
     PublishOrderContext(*FOrder);
     FFocused = FOrder->PositionCount() > 0 ? 0 : -1;
     RebuildList();

@@ -87,7 +87,8 @@ public:
     bool SaveDocumentInPlace() override { return SaveOrder(QString()); }
 
     // Loads the file into the window; false when it could not be read or the load was refused
-    // (an older file whose conversion was declined, a file of a newer version).
+    // (an older file whose conversion was declined, a file of a newer version). Of a damaged
+    // file, after the user agreed, the window holds what was read as a new order without a file.
     bool LoadOrder(const QString& fileName);
     // Saves as the file, or with an empty name to the window's own file.
     bool SaveOrder(const QString& fileName);

@@ -31,7 +31,7 @@ int32_t ReadRecordCount(TSpecStream& s, qint64 recordBytes)
 {
     const int32_t n = s.ReadInt();
     if (n < 0 || qint64(n) * recordBytes > s.Remaining())
-        throw EValtrixError(
+        throw EDamagedData(
             QStringLiteral("Данные повреждены: число записей [%1] не соответствует объему данных!").arg(n));
     return n;
 }
@@ -235,7 +235,7 @@ void ReadFlugel(TSpecStream& s, TvxfFlugel& f, const TFileVersion& v)
     // Side i runs from corner i to the next one; without a corner for each side the outline
     // has no meaning.
     if (lines != points)
-        throw EValtrixError(QStringLiteral("Данные повреждены: число сторон створки [%1] не равно числу углов [%2]!")
+        throw EDamagedData(QStringLiteral("Данные повреждены: число сторон створки [%1] не равно числу углов [%2]!")
                                 .arg(lines)
                                 .arg(points));
     for (int32_t i = 0; i < lines; ++i) {
@@ -294,6 +294,8 @@ void ReadPosition(TSpecStream& s, TvxfConstruction& p, const QString& version)
     p.PosNo = s.ReadString();
     p.Name = s.ReadString();
     p.Num = s.ReadInt();
+    if (p.Num < 0)
+        throw EDamagedData(QStringLiteral("Данные повреждены: количество изделий позиции [%1] меньше нуля!").arg(p.Num));
     p.ObjType = s.ReadByte();
     p.FurnSys = s.ReadString();
     p.ProfSys = s.ReadString();

@@ -39,8 +39,8 @@ private:
     int FKey;
 };
 
-// A count of records that follow in the stream. Raises when it is negative or when the rest of
-// the stream cannot hold that many records of at least recordBytes each.
+// A count of records that follow in the stream. Raises EDamagedData when it is negative or when
+// the rest of the stream cannot hold that many records of at least recordBytes each.
 int32_t ReadRecordCount(TSpecStream& s, qint64 recordBytes);
 // The fewest bytes a position record of any version takes.
 constexpr qint64 PositionRecordMinBytes = 328;
@@ -59,6 +59,8 @@ void ReadFlugel(TSpecStream& s, TvxfFlugel& flugel, const TFileVersion& version)
 
 void WritePosition(TSpecStream& s, const TvxfConstruction& position);
 // Reads a position record of the given version into an existing position (its order stays).
+// Data no position of ours holds (a negative number of pieces, sides without their corners)
+// raise EDamagedData, as the stream's own faults do.
 void ReadPosition(TSpecStream& s, TvxfConstruction& position, const QString& version);
 
 } // namespace vx

@@ -2,7 +2,6 @@
 #include "VXFileWriter.h"
 #include "VXCodePage.h"
 #include "VXError.h"
-#include "VXUserInteraction.h"
 #include <QFile>
 #include <cmath>
 #include <cstring>
@@ -23,16 +22,17 @@ template <typename T> void StoreLE(char* p, T v)
     std::memcpy(p, &v, sizeof(T));
 }
 
-int32_t ClampInt(long double v)
+// Rounded ties to even, as the variant conversion does; false when the value is not finite or
+// does not fit.
+bool ToInt32(long double v, int32_t& out)
 {
     if (!std::isfinite(double(v)))
-        return 0;
-    long double r = std::nearbyint(v); // ties to even, as the variant conversion does
-    if (r > std::numeric_limits<int32_t>::max())
-        return std::numeric_limits<int32_t>::max();
-    if (r < std::numeric_limits<int32_t>::min())
-        return std::numeric_limits<int32_t>::min();
-    return int32_t(r);
+        return false;
+    const long double r = std::nearbyint(v);
+    if (r > std::numeric_limits<int32_t>::max() || r < std::numeric_limits<int32_t>::min())
+        return false;
+    out = int32_t(r);
+    return true;
 }
 } // namespace
 
@@ -134,24 +134,20 @@ void TSpecStream::WriteByteValue(uint8_t value)
 QString TSpecStream::ReadString()
 {
     char countBytes[4];
-    if (Read(countBytes, 4) < 4) {
-        Pos = Bytes.size();
-        return QString();
-    }
+    if (Read(countBytes, 4) < 4)
+        throw EDamagedData(QStringLiteral("Неожиданный конец данных в позиции %1!").arg(Bytes.size()));
     int32_t n = LoadLE<int32_t>(reinterpret_cast<unsigned char*>(countBytes));
     if (n == 0)
         return QString();
-    qint64 m = n > 0 ? qMin<qint64>(n, Remaining()) : 0;
+    if (n < 0 || n > Remaining())
+        throw EDamagedData(QStringLiteral("Ошибка чтения строки из потока!\r\nЗаказано: [%1 символов], Считано: [%2 символов]!")
+                               .arg(n)
+                               .arg(n < 0 ? 0 : Remaining()));
     const char* start = Bytes.constData() + Pos;
-    Pos += m;
-    if (m < n || n < 0) {
-        UI().ShowError(QStringLiteral("Ошибка чтения строки из потока!\r\nЗаказано: [%1 символов], Считано: [%2 символов]!")
-                           .arg(n)
-                           .arg(m));
-    }
+    Pos += n;
     // A zero byte ends the text.
-    const void* zero = std::memchr(start, 0, size_t(m));
-    qint64 len = zero ? static_cast<const char*>(zero) - start : m;
+    const void* zero = std::memchr(start, 0, size_t(n));
+    qint64 len = zero ? static_cast<const char*>(zero) - start : n;
     return FromCp1251(start, len);
 }
 
@@ -159,11 +155,8 @@ TSpecStream::TTagged TSpecStream::ReadTagged()
 {
     TTagged t;
     unsigned char image[16];
-    if (Read(reinterpret_cast<char*>(image), 16) < 16) {
-        Pos = Bytes.size();
-        return t;
-    }
-    t.Ok = true;
+    if (Read(reinterpret_cast<char*>(image), 16) < 16)
+        throw EDamagedData(QStringLiteral("Неожиданный конец данных в позиции %1!").arg(Bytes.size()));
     t.Tag = LoadLE<uint16_t>(image);
     std::memcpy(t.Payload, image + 8, 8);
     switch (t.Tag) {
@@ -172,10 +165,15 @@ TSpecStream::TTagged TSpecStream::ReadTagged()
     case vtLongWord: case vtInt64: case vtUInt64:
         return t;
     default:
-        throw EValtrixError(QStringLiteral("Неизвестный тип значения в потоке (%1) в позиции %2!")
-                                .arg(t.Tag)
-                                .arg(Pos - 16));
+        throw EDamagedData(QStringLiteral("Неизвестный тип значения в потоке (%1) в позиции %2!")
+                               .arg(t.Tag)
+                               .arg(Pos - 16));
     }
+}
+
+void TSpecStream::RaiseImpossible() const
+{
+    throw EDamagedData(QStringLiteral("Недопустимое числовое значение в потоке в позиции %1!").arg(Pos - 16));
 }
 
 long double TSpecStream::Numeric(const TTagged& t)
@@ -202,43 +200,50 @@ long double TSpecStream::Numeric(const TTagged& t)
 int32_t TSpecStream::ReadInt()
 {
     TTagged t = ReadTagged();
-    if (!t.Ok)
-        return 0;
     if (t.Tag == vtInteger)
         return LoadLE<int32_t>(t.Payload);
-    return ClampInt(Numeric(t));
+    int32_t v;
+    if (!ToInt32(Numeric(t), v))
+        RaiseImpossible();
+    return v;
 }
 
 double TSpecStream::ReadDouble()
 {
     TTagged t = ReadTagged();
-    return t.Ok ? double(Numeric(t)) : 0.0;
+    const double v = double(Numeric(t));
+    if (!std::isfinite(v))
+        RaiseImpossible();
+    return v;
+}
+
+float TSpecStream::ReadSingle()
+{
+    const double v = ReadDouble();
+    if (std::fabs(v) > double(std::numeric_limits<float>::max()))
+        RaiseImpossible();
+    return float(v);
 }
 
 TMoney TSpecStream::ReadMoney()
 {
     TTagged t = ReadTagged();
-    if (!t.Ok)
-        return {};
+    const long double v = Numeric(t);
+    if (!std::isfinite(double(v)) || std::fabs(double(v)) > MaxStoredMoney)
+        throw EDamagedData(QStringLiteral("Недопустимая денежная величина в потоке в позиции %1!").arg(Pos - 16));
     if (t.Tag == vtCurrency)
         return TMoney::FromRaw(LoadLE<int64_t>(t.Payload));
-    long double v = Numeric(t);
-    if (!std::isfinite(double(v)) || std::fabs(double(v)) > 9.2e14)
-        throw EValtrixError(QStringLiteral("Недопустимая денежная величина в потоке в позиции %1!").arg(Pos - 16));
     return TMoney::FromRaw(RoundHalfEven(v * TMoney::Scale));
 }
 
 TDateTime TSpecStream::ReadDate()
 {
-    TTagged t = ReadTagged();
-    return {t.Ok ? double(Numeric(t)) : 0.0};
+    return {ReadDouble()};
 }
 
 bool TSpecStream::ReadBool()
 {
     TTagged t = ReadTagged();
-    if (!t.Ok)
-        return false;
     for (unsigned char b : t.Payload)
         if (b != 0)
             return true;
@@ -248,11 +253,12 @@ bool TSpecStream::ReadBool()
 uint8_t TSpecStream::ReadByte()
 {
     TTagged t = ReadTagged();
-    if (!t.Ok)
-        return 0;
     if (t.Tag == vtByte || t.Tag == vtInteger)
         return t.Payload[0];
-    return uint8_t(ClampInt(Numeric(t)));
+    int32_t v;
+    if (!ToInt32(Numeric(t), v))
+        RaiseImpossible();
+    return uint8_t(v);
 }
 
 void TSpecStream::LoadFromFile(const QString& fileName)

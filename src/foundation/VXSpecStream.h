@@ -1,5 +1,6 @@
 #pragma once
 #include "VXDateTime.h"
+#include "VXError.h"
 #include "VXMoney.h"
 #include <QByteArray>
 #include <QString>
@@ -13,6 +14,18 @@ enum TValueTag : uint16_t {
     vtCurrency = 6, vtDate = 7, vtBoolean = 11, vtShortInt = 16, vtByte = 17, vtWord = 18,
     vtLongWord = 19, vtInt64 = 20, vtUInt64 = 21
 };
+
+// Data that no file of ours holds: the stream ends inside a value, a text is longer than the
+// rest of the stream, a value is of no known kind or impossible for its field. The loaders
+// report the file as damaged.
+class EDamagedData : public EValtrixError {
+public:
+    using EValtrixError::EValtrixError;
+};
+
+// The largest amount a file may hold: sums of amounts near the end of the 64-bit range
+// overflow at once, so such an amount comes only from damage.
+constexpr double MaxStoredMoney = 9.2e14;
 
 // A growable in-memory byte stream of values: strings as a 32-bit count and Windows-1251
 // bytes, every other value as a 16-byte tagged image. Files are built in one and written in
@@ -46,12 +59,14 @@ public:
     void WriteByteValue(uint8_t value);           // tag 17
     void WriteTagged(uint16_t tag, const char payload[8]);
 
-    // Each reader takes the next value as the caller's kind; past the end it gives the empty
-    // value. A string longer than the stream shows the read error once and keeps what it read.
+    // Each reader takes the next value as the caller's kind with the ordinary conversions. A
+    // value cut off by the end of the stream, a text longer than the rest, an unknown kind, a
+    // number that is not finite or does not fit the caller's kind, and an amount beyond
+    // MaxStoredMoney raise EDamagedData.
     QString ReadString();
     int32_t ReadInt();
     double ReadDouble();
-    float ReadSingle() { return float(ReadDouble()); }
+    float ReadSingle();
     TMoney ReadMoney();
     TDateTime ReadDate();
     bool ReadBool();
@@ -74,12 +89,12 @@ public:
 
 private:
     struct TTagged {
-        bool Ok = false;
         uint16_t Tag = 0;
         unsigned char Payload[8] = {};
     };
     TTagged ReadTagged();
     static long double Numeric(const TTagged& t);
+    [[noreturn]] void RaiseImpossible() const;
 
     QByteArray Bytes;
     qint64 Pos = 0;

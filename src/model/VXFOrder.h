@@ -106,11 +106,14 @@ public:
 
     // The order file (see VXFOrderFile.h). SaveToFile sets the current version; both file
     // operations show their failures and answer false. The converted flag tells that the user
-    // agreed to load a file of an older version.
+    // agreed to load a file of an older version. A damaged file (cut short, a count or value
+    // that no file of ours holds) fails the load with one message naming the file; given
+    // damage, that message goes there instead of being shown, and the order keeps what was read
+    // before the damage, whole positions only.
     void SaveToStream(TSpecStream& stream) const;
     void LoadFromStream(TSpecStream& stream, bool* converted = nullptr);
     bool SaveToFile(const QString& fileName);
-    bool LoadFromFile(const QString& fileName, bool* converted = nullptr);
+    bool LoadFromFile(const QString& fileName, bool* converted = nullptr, QString* damage = nullptr);
 
 private:
     std::vector<std::unique_ptr<TvxfConstruction>> FPositions;

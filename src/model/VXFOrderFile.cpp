@@ -80,8 +80,7 @@ void ReadRates(TSpecStream& s, TRateList& rates, const QString& version)
 {
     rates.clear();
     const int32_t n = ReadRecordCount(s, CurrencyRecordBytes);
-    // A cut file ends the list where its data end.
-    for (int32_t i = 0; i < n && !s.AtEnd(); ++i) {
+    for (int32_t i = 0; i < n; ++i) {
         auto r = std::make_unique<TvxfCurrencyItem>();
         r->Read(s, version);
         rates.push_back(std::move(r));
@@ -161,12 +160,26 @@ void ReadOrder(TSpecStream& s, TvxfOrder& o, bool& converted)
 
     o.ClearPositions();
     const int32_t n = ReadRecordCount(s, PositionRecordMinBytes);
-    for (int32_t i = 0; i < n && !s.AtEnd(); ++i) {
+    for (int32_t i = 0; i < n; ++i) {
         // Only a position read to its end joins the order.
         auto p = std::make_unique<TvxfConstruction>(&o);
         ReadPosition(s, *p, version);
         o.AddPosition(std::move(p));
     }
+    RequireEndOfRecord(s);
+}
+
+void RequireEndOfRecord(const TSpecStream& s)
+{
+    // The file is the record and nothing else; more data means a count that is too small.
+    if (!s.AtEnd())
+        throw EDamagedData(QStringLiteral("Данные повреждены: после конца записи остались данные [%1 байт]!")
+                               .arg(s.Remaining()));
+}
+
+QString DamagedFileText(const QString& fileName, const QString& detail)
+{
+    return QStringLiteral("Файл \"%1\" поврежден!\r\n%2").arg(fileName, detail);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -207,17 +220,27 @@ bool TvxfOrder::SaveToFile(const QString& fileName)
     return SaveStreamToFile(s, fileName, failure);
 }
 
-bool TvxfOrder::LoadFromFile(const QString& fileName, bool* converted)
+bool TvxfOrder::LoadFromFile(const QString& fileName, bool* converted, QString* damage)
 {
+    const QString failure = QStringLiteral("Ошибка загрузки заказа!\r\n(%1)");
     if (converted)
         *converted = false;
+    if (damage)
+        damage->clear();
     try {
         TSpecStream s;
         s.LoadFromFile(ResolvePath(fileName));
         LoadFromStream(s, converted);
         return true;
+    } catch (const EDamagedData& e) {
+        const QString message = failure.arg(DamagedFileText(fileName, e.message()));
+        if (damage)
+            *damage = message;
+        else
+            ShowError(message);
+        return false;
     } catch (const std::exception& e) {
-        ShowError(QStringLiteral("Ошибка загрузки заказа!\r\n(%1)").arg(ExceptionText(e)));
+        ShowError(failure.arg(ExceptionText(e)));
         return false;
     }
 }

@@ -13,11 +13,16 @@ class TvxfOrder;
 
 // Writes the order record in the current version, whatever the order's Version holds.
 void WriteOrder(TSpecStream& s, const TvxfOrder& order);
-// Reads an order record into the order. A file of an older version is loaded after the user
-// agreed (converted becomes true); a refused conversion and a file of a newer version end the
-// load after the first seven fields. Raises on damaged data; the order then holds what was
-// read before, whole positions only.
+// Reads an order record into the order; the record must end the stream. A file of an older
+// version is loaded after the user agreed (converted becomes true); a refused conversion and a
+// file of a newer version end the load after the first seven fields. Damaged data raise
+// EDamagedData; the order then holds what was read before, whole positions only.
 void ReadOrder(TSpecStream& s, TvxfOrder& order, bool& converted);
+
+// Raises EDamagedData when data follow the end of a file's record.
+void RequireEndOfRecord(const TSpecStream& s);
+// The failure text of a damaged file: its name and what is wrong.
+QString DamagedFileText(const QString& fileName, const QString& detail);
 
 // The rate list as a count and its currency item records; reading empties the list first.
 void WriteRates(TSpecStream& s, const TRateList& rates);

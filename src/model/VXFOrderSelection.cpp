@@ -74,6 +74,11 @@ void TvxfOrderSelectionItem::Read(TSpecStream& s)
     Width = s.ReadSingle();
     Height = s.ReadSingle();
     Num = s.ReadInt();
+    if (Width < 0 || Height < 0 || Num < 0)
+        throw EDamagedData(QStringLiteral("Данные повреждены: размеры [%1 x %2] или количество [%3] элемента выборки меньше нуля!")
+                               .arg(double(Width))
+                               .arg(double(Height))
+                               .arg(Num));
     Name = s.ReadString();
     OrderFile = s.ReadString();
 }
@@ -286,11 +291,12 @@ void TvxfOrderSelection::LoadFromStream(TSpecStream& s, bool* converted)
     Notes = TextListFromString(s.ReadString());
     FItems.clear();
     const int32_t n = ReadRecordCount(s, ItemRecordBytes);
-    for (int32_t i = 0; i < n && !s.AtEnd(); ++i) {
+    for (int32_t i = 0; i < n; ++i) {
         auto item = std::make_unique<TvxfOrderSelectionItem>();
         item->Read(s);
         AddItem(std::move(item));
     }
+    RequireEndOfRecord(s);
 }
 
 bool TvxfOrderSelection::SaveToFile(const QString& fileName)
@@ -316,6 +322,9 @@ bool TvxfOrderSelection::LoadFromFile(const QString& fileName, bool* converted)
         s.LoadFromFile(ResolvePath(fileName));
         LoadFromStream(s, converted);
         return true;
+    } catch (const EDamagedData& e) {
+        ShowError(QStringLiteral("Ошибка загрузки выборки!\r\n(%1)").arg(DamagedFileText(fileName, e.message())));
+        return false;
     } catch (const std::exception& e) {
         ShowError(QStringLiteral("Ошибка загрузки выборки!\r\n(%1)").arg(ExceptionText(e)));
         return false;

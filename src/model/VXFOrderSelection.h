@@ -101,9 +101,9 @@ public:
     void SortByFile();       // OrderFile, OrderNo, PosNo
 
     // The selection file. A file without the selection signature is refused with a message
-    // and nothing else is read (that still counts as loaded); versions as for orders.
-    // SaveToFile sets the current version; the file operations show their failures and
-    // answer false.
+    // and nothing else is read (that still counts as loaded); versions and damaged files as
+    // for orders. SaveToFile sets the current version; the file operations show their failures
+    // and answer false.
     void SaveToStream(TSpecStream& stream) const;
     void LoadFromStream(TSpecStream& stream, bool* converted = nullptr);
     bool SaveToFile(const QString& fileName);

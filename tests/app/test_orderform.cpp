@@ -524,6 +524,57 @@ private Q_SLOTS:
         delete form;
     }
 
+    void aDamagedFileOpensOnlyWhatWasReadAsANewOrder()
+    {
+        const QString file = WriteOrder(QStringLiteral("G-1"), {{"1", "a", 0, 1}, {"2", "b", 1, 2}, {"3", "c", 0, 3}});
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray damaged = f.readAll().chopped(10);   // cut in the third position
+        f.close();
+        TTestInstallation::WriteFile(file, damaged);
+        const QString question = QStringLiteral("Ошибка загрузки заказа!\n(Файл \"%1\" поврежден!\n"
+                                                "Неожиданный конец данных в позиции %2!)\n"
+                                                "Открыть то, что удалось прочитать?")
+                                     .arg(file)
+                                     .arg(damaged.size());
+
+        // Cancel: no window.
+        QList<TBoxSeen> boxes;
+        ChooseFile(file);
+        AnswerBoxes(&boxes, {QStringLiteral("Отмена")});
+        Main->OpenItemClick(0);
+        QTest::qWait(50);
+        QCOMPARE(Texts(boxes), QStringList{question});
+        QVERIFY(WaitFor([&] { return Main->ChildWidgets().isEmpty(); }));
+
+        // OK: the whole positions in a new order that has no file yet.
+        boxes.clear();
+        ChooseFile(file);
+        AnswerBoxes(&boxes, {QStringLiteral("OK")});
+        Main->OpenItemClick(0);
+        QCOMPARE(Texts(boxes), QStringList{question});
+        auto* form = qobject_cast<TOrderForm*>(Main->ActiveChildWidget());
+        QVERIFY(form);
+        QCOMPARE(PosNos(form), QStringList({"1", "2"}));
+        QCOMPARE(form->Order().OrderNo, QStringLiteral("G-1"));
+        QVERIFY(form->IsNewOrder());
+        QVERIFY(!form->Saved());
+        QVERIFY(Main->SaveItem->isEnabled());
+
+        // Saving asks for a name; cancelled, the damaged file is as it was.
+        bool asked = false;
+        OnModal<QFileDialog>([&](QFileDialog* d) {
+            asked = true;
+            d->reject();
+        });
+        Main->SaveItemClick();
+        QVERIFY(asked);
+        QVERIFY(!form->Saved());
+        QFile after(file);
+        QVERIFY(after.open(QIODevice::ReadOnly));
+        QCOMPARE(after.readAll(), damaged);
+    }
+
     void exportsAskFirst()
     {
         TOrderForm* form = Open(WriteOrder(QStringLiteral("X-1"), {{"1", "a", 0, 1}, {"2", "b", 0, 2}, {"3", "c", 0, 3}}));

@@ -5,6 +5,8 @@
 #include <QDir>
 #include <QFile>
 #include <gtest/gtest.h>
+#include <functional>
+#include <limits>
 
 using namespace vx;
 
@@ -89,7 +91,7 @@ TEST(SpecStream, ZeroByteEndsTheText)
     EXPECT_EQ(s.ReadInt(), 9); // the whole stored text was consumed
 }
 
-TEST(SpecStream, TruncatedStreamReportsOnceAndReadsEmptyValues)
+TEST(SpecStream, TruncatedStreamRaisesDamageWithoutAMessage)
 {
     TScriptedInteraction ui;
     TScopedUI scope(&ui);
@@ -99,29 +101,79 @@ TEST(SpecStream, TruncatedStreamReportsOnceAndReadsEmptyValues)
     QByteArray cut = s.Data().left(16 + 4 + 3);
     TSpecStream r(cut);
     EXPECT_EQ(r.ReadInt(), 5);
-    EXPECT_EQ(r.ReadString(), QStringLiteral("Зак"));
-    ASSERT_EQ(ui.Shown.size(), 1);
-    EXPECT_EQ(ui.Shown[0].Kind, TMessageKind::Error);
-    EXPECT_EQ(ui.Shown[0].Text,
-              QStringLiteral("Ошибка чтения строки из потока!\r\nЗаказано: [8 символов], Считано: [3 символов]!"));
-    // Everything after the end is empty, and no further message appears.
-    EXPECT_EQ(r.ReadInt(), 0);
-    EXPECT_EQ(r.ReadString(), QString());
-    EXPECT_FALSE(r.ReadBool());
-    EXPECT_EQ(r.ReadMoney(), TMoney());
-    EXPECT_EQ(ui.Shown.size(), 1);
+    try {
+        r.ReadString();
+        ADD_FAILURE() << "a cut text was read";
+    } catch (const EDamagedData& e) {
+        EXPECT_EQ(e.message(),
+                  QStringLiteral("Ошибка чтения строки из потока!\r\nЗаказано: [8 символов], Считано: [3 символов]!"));
+    }
+    // The loaders name the file in their one message; the stream shows nothing itself.
+    EXPECT_TRUE(ui.Shown.isEmpty());
+
+    // Every kind of value cut off by the end, and the end itself; a text's count cut off.
+    const std::function<void(TSpecStream&)> readers[] = {
+        [](TSpecStream& t) { t.ReadInt(); },   [](TSpecStream& t) { t.ReadDouble(); },
+        [](TSpecStream& t) { t.ReadBool(); },  [](TSpecStream& t) { t.ReadMoney(); },
+        [](TSpecStream& t) { t.ReadDate(); },  [](TSpecStream& t) { t.ReadByte(); },
+        [](TSpecStream& t) { t.ReadSingle(); },
+    };
+    for (const auto& read : readers)
+        for (int left : {0, 3, 15}) {
+            TSpecStream t(Hex("0300000000000000" "0700000000000000").left(left));
+            EXPECT_THROW(read(t), EDamagedData) << left;
+        }
+    for (int left : {0, 3}) {
+        TSpecStream t(Hex("01000000" "41").left(left));
+        EXPECT_THROW(t.ReadString(), EDamagedData) << left;
+    }
+    EXPECT_TRUE(ui.Shown.isEmpty());
 }
 
-TEST(SpecStream, HugeOrNegativeCountsDoNotAllocate)
+TEST(SpecStream, HugeOrNegativeCountsRaiseWithoutAllocating)
 {
-    TScriptedInteraction ui;
-    TScopedUI scope(&ui);
-    for (const char* count : {"ffffff7f", "ffffffff"}) {
+    for (const char* count : {"ffffff7f", "ffffffff", "03000000"}) {
         TSpecStream r(Hex(count) + QByteArray("xy"));
-        QString v = r.ReadString();
-        EXPECT_LE(v.size(), 2);
+        EXPECT_THROW(r.ReadString(), EDamagedData) << count;
     }
-    EXPECT_EQ(ui.Shown.size(), 2);
+}
+
+TEST(SpecStream, ValuesNoFileHoldsAreDamage)
+{
+    // Payloads as the file holds them: tag, six reserved bytes, eight payload bytes.
+    const struct {
+        const char* name;
+        const char* image;
+        std::function<void(TSpecStream&)> read;
+    } cases[] = {
+        {"NaN as an integer", "0500000000000000" "000000000000f87f", [](TSpecStream& t) { t.ReadInt(); }},
+        {"infinity as a double", "0500000000000000" "000000000000f07f", [](TSpecStream& t) { t.ReadDouble(); }},
+        {"NaN as a date", "0700000000000000" "000000000000f87f", [](TSpecStream& t) { t.ReadDate(); }},
+        {"1e300 as a single", "0500000000000000" "9c7500883ce4377e", [](TSpecStream& t) { t.ReadSingle(); }},
+        {"single NaN", "0400000000000000" "0000c07f00000000", [](TSpecStream& t) { t.ReadSingle(); }},
+        {"2^31 as an integer", "1400000000000000" "0000008000000000", [](TSpecStream& t) { t.ReadInt(); }},
+        {"NaN as a byte", "0500000000000000" "000000000000f87f", [](TSpecStream& t) { t.ReadByte(); }},
+        {"money near the 64-bit end", "0600000000000000" "a0d7000000000080", [](TSpecStream& t) { t.ReadMoney(); }},
+        {"money beyond the range", "0600000000000000" "0000000000c0ff7f", [](TSpecStream& t) { t.ReadMoney(); }},
+        {"money from a huge double", "0500000000000000" "9c7500883ce4377e", [](TSpecStream& t) { t.ReadMoney(); }},
+        {"unknown tag", "0800000000000000" "0000000000000000", [](TSpecStream& t) { t.ReadInt(); }},
+    };
+    for (const auto& c : cases) {
+        TSpecStream r(Hex(c.image));
+        EXPECT_THROW(c.read(r), EDamagedData) << c.name;
+    }
+
+    // The edges that files do hold.
+    TSpecStream s;
+    s.WriteValue(TMoney::FromRaw(9'200'000'000'000'000'000LL));
+    s.WriteValue(TMoney::FromRaw(-9'200'000'000'000'000'000LL));
+    s.WriteValue(double(std::numeric_limits<float>::max()));
+    s.WriteValue(-2147483648.0);
+    s.Seek(0);
+    EXPECT_EQ(s.ReadMoney().raw(), 9'200'000'000'000'000'000LL);
+    EXPECT_EQ(s.ReadMoney().raw(), -9'200'000'000'000'000'000LL);
+    EXPECT_EQ(s.ReadSingle(), std::numeric_limits<float>::max());
+    EXPECT_EQ(s.ReadInt(), std::numeric_limits<int32_t>::min());
 }
 
 TEST(SpecStream, UnknownTagIsAFormatError)

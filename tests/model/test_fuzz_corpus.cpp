@@ -25,3 +25,25 @@ TEST(FuzzCorpus, EveryFileLoadsSoundly)
         }
     }
 }
+
+// The seeds the corpus builder writes are files of ours, of every version: none is damaged.
+TEST(FuzzCorpus, TheSeedsLoadAsFilesOfOurs)
+{
+    const QDir root(QStringLiteral(VALTRIX_SOURCE_DIR "/fuzz/corpus"));
+    vx::TScriptedInteraction ui;
+    ui.DefaultConfirm = true;
+    vx::TScopedUI scope(&ui);
+    for (const char* name : {"01012009.vfo", "10122009.vfo", "06102015.vfo370", "03032019.vfo370", "23072019.vfo370",
+                             "01022020.vfo370", "empty.vfo370", "full.vfo370", "mixed.vfo370"}) {
+        ui.clear();
+        vx::TvxfOrder order;
+        EXPECT_TRUE(order.LoadFromFile(root.filePath(QStringLiteral("order/") + name))) << name;
+        EXPECT_EQ(ui.count(vx::TMessageKind::Error), 0) << name << ui.texts().join('|').toStdString();
+    }
+    for (const char* name : {"01012010.vfs370", "empty.vfs370", "sample.vfs370"}) {
+        ui.clear();
+        vx::TvxfOrderSelection selection;
+        EXPECT_TRUE(selection.LoadFromFile(root.filePath(QStringLiteral("selection/") + name))) << name;
+        EXPECT_EQ(ui.count(vx::TMessageKind::Error), 0) << name << ui.texts().join('|').toStdString();
+    }
+}

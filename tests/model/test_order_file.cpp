@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 #include <csignal>
 #include <gtest/gtest.h>
+#include <limits>
 #include <sys/resource.h>
 
 using namespace vx;
@@ -279,71 +280,212 @@ TEST(OrderFile, RefusedVersionsKeepTheOrder)
     EXPECT_TRUE(ui.Shown[1].Text.startsWith("Ошибка загрузки заказа!\r\n(")) << ui.Shown[1].Text.toStdString();
 }
 
-TEST(OrderFile, DamagedFilesLoadAsFarAsTheyGo)
+namespace {
+
+// The 16-byte image of a tagged value.
+QByteArray Image(uint16_t tag, const QByteArray& payload)
+{
+    QByteArray image(16, '\0');
+    image[0] = char(tag & 0xFF);
+    image[1] = char(tag >> 8);
+    image.replace(8, payload.size(), payload);
+    return image;
+}
+
+template <typename T> QByteArray Le(T v)
+{
+    return QByteArray(reinterpret_cast<const char*>(&v), sizeof v);
+}
+
+// The bytes with the one occurrence of `from` replaced.
+QByteArray Patched(const QByteArray& bytes, const QByteArray& from, const QByteArray& to)
+{
+    EXPECT_EQ(bytes.count(from), 1) << from.toHex().toStdString();
+    QByteArray b = bytes;
+    return b.replace(b.indexOf(from), from.size(), to);
+}
+
+QByteArray PositionBytes(const TvxfConstruction& p)
+{
+    TSpecStream s;
+    WritePosition(s, p);
+    return s.Data();
+}
+
+// Loads the bytes as a file; what the load answered and the damage it gave.
+struct TDamagedLoad {
+    bool ok = false;
+    QString damage;
+    QStringList shown;
+};
+
+TDamagedLoad LoadDamaged(TvxfOrder& o, const QString& path, const QByteArray& bytes)
 {
     TScriptedInteraction ui;
     TScopedUI scope(&ui);
+    WriteAll(path, bytes);
+    TDamagedLoad r;
+    r.ok = o.LoadFromFile(path, nullptr, &r.damage);
+    r.shown = ui.texts();
+    return r;
+}
+
+} // namespace
+
+TEST(OrderFile, ACutFileIsDamagedAndKeepsItsWholePositions)
+{
+    QTemporaryDir dir;
+    const QString path = TempPath(dir, "cut.vfo370");
     auto original = SampleOrder(3, 2);
     const QByteArray bytes = Bytes(*original);
+    // Where each position record ends.
+    QList<qsizetype> ends;
+    qsizetype end = bytes.size();
+    for (int i = original->PositionCount() - 1; i >= 0; --i) {
+        ends.prepend(end);
+        end -= PositionBytes(*original->Position(i)).size();
+    }
 
-    // Cut in the name of the third position: the first two are whole, the third keeps what
-    // was there and the rest of the file reads as empty values.
+    // Cut anywhere, the file is damaged; the order holds the positions that ended before the
+    // cut, equal to the saved ones, and nothing of the position that was cut.
+    for (qsizetype n = 0; n < bytes.size(); ++n) {
+        TScriptedInteraction ui;
+        TScopedUI scope(&ui);
+        TSpecStream s(bytes.left(n));
+        TvxfOrder part;
+        EXPECT_THROW(part.LoadFromStream(s), EDamagedData) << n;
+        ASSERT_TRUE(ui.Shown.isEmpty()) << n << ui.texts().join("|").toStdString();
+        int whole = 0;
+        while (whole < ends.size() && ends[whole] <= n)
+            ++whole;
+        ASSERT_EQ(part.PositionCount(), whole) << n;
+        for (int i = 0; i < whole; ++i)
+            ASSERT_EQ(PositionBytes(*part.Position(i)), PositionBytes(*original->Position(i))) << n;
+    }
+
+    // The cut in the issue: inside the third position's name. Shown once, naming the file, as
+    // the load failure; with the damage asked for, nothing is shown and the text comes back.
     const qsizetype name = bytes.indexOf(ToCp1251(u"Окно 003"));
     ASSERT_GT(name, 0);
-    TSpecStream cut(bytes.left(name + 3));
+    const QString expected = "Ошибка загрузки заказа!\r\n(Файл \"" + path
+                             + "\" поврежден!\r\nОшибка чтения строки из потока!\r\nЗаказано: [8 символов], Считано: "
+                               "[3 символов]!)";
+    {
+        TScriptedInteraction ui;
+        TScopedUI scope(&ui);
+        WriteAll(path, bytes.left(name + 3));
+        TvxfOrder o;
+        EXPECT_FALSE(o.LoadFromFile(path));
+        EXPECT_EQ(ui.texts(), QStringList{expected});
+    }
     TvxfOrder o;
-    o.LoadFromStream(cut);
-    EXPECT_EQ(ui.texts(), QStringList{"Ошибка чтения строки из потока!\r\nЗаказано: [8 символов], Считано: [3 символов]!"});
-    ASSERT_EQ(o.PositionCount(), 3);
-    EXPECT_EQ(o.Position(2)->Name, "Окн");
-    EXPECT_EQ(o.Position(2)->LeftFlugel->Points.size(), 0u);
-    for (int i = 0; i < 2; ++i) {
-        TSpecStream a, b;
-        WritePosition(a, *o.Position(i));
-        WritePosition(b, *original->Position(i));
-        EXPECT_EQ(a.Data(), b.Data());
-    }
+    const TDamagedLoad r = LoadDamaged(o, path, bytes.left(name + 3));
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.damage, expected);
+    EXPECT_TRUE(r.shown.isEmpty());
+    EXPECT_EQ(o.PositionCount(), 2);
+    EXPECT_EQ(o.OrderNo, original->OrderNo);
 
-    // Every cut of a small order ends the load quickly, with no more positions than it had.
-    const QByteArray small = Bytes(*SampleOrder(1, 1));
-    for (qsizetype n = 0; n < small.size(); ++n) {
-        TSpecStream s(small.left(n));
-        TvxfOrder part;
-        try {
-            part.LoadFromStream(s);
-        } catch (const EValtrixError&) {
-        }
-        ASSERT_LE(part.PositionCount(), 1);
-    }
+    // The whole file loads with no damage.
+    TvxfOrder whole;
+    const TDamagedLoad ok = LoadDamaged(whole, path, bytes);
+    EXPECT_TRUE(ok.ok);
+    EXPECT_TRUE(ok.damage.isEmpty());
+    EXPECT_EQ(Bytes(whole), bytes);
+}
 
-    // Counts the data cannot hold, and values of a kind no file carries, are refused at once.
-    ui.clear();
-    TvxfOrder empty;
-    const QByteArray emptyBytes = Bytes(empty);
-    const qsizetype positionCount = emptyBytes.size() - 16;
-    const qsizetype rateCount = positionCount - 4 - 16 - 16;
-    const struct {
-        qsizetype offset;
-        QByteArray image;
-        QString detail;
-    } cases[] = {
-        {positionCount + 8, QByteArray::fromHex("ffffff7f"),
-         "Данные повреждены: число записей [2147483647] не соответствует объему данных!"},
-        {rateCount + 8, QByteArray::fromHex("ffffffff"), "Данные повреждены: число записей [-1] не соответствует объему данных!"},
-        {positionCount, QByteArray::fromHex("0800"),
-         QString("Неизвестный тип значения в потоке (8) в позиции %1!").arg(positionCount)},
-    };
+TEST(OrderFile, ImpossibleCountsAndValuesAreDamage)
+{
     QTemporaryDir dir;
     const QString path = TempPath(dir, "damaged.vfo370");
+    // Marked values, each found once in the file.
+    auto order = SampleOrder(3, 2);
+    order->Position(1)->Num = 7777;
+    order->Position(2)->LeftFlugel->MatList[1]->Quantity = 12345.5f;
+    order->Position(2)->LeftFlugel->MatList[1]->Sum = TMoney::FromRaw(987654321);
+    order->Position(0)->Thickness = 55.25f;
+    const QByteArray bytes = Bytes(*order);
+    const qsizetype positionCount = Bytes(*SampleOrder(0)).size() - 16;
+    // The rate count stands before the first rate: currency 1 at the rate 1.
+    const qsizetype rateCount = bytes.indexOf(Image(vtInteger, Le<int32_t>(1)) + Image(vtDouble, Le<double>(1.0))) - 16;
+    ASSERT_EQ(bytes.mid(rateCount, 16), Image(vtInteger, Le<int32_t>(2)));
+    const qsizetype orderNo = bytes.indexOf(ToCp1251(u"З-17")) - 4;
+    ASSERT_GT(orderNo, 0);
+    ASSERT_EQ(bytes.mid(positionCount, 16), Image(vtInteger, Le<int32_t>(3)));
+    auto at = [&](qsizetype offset, const QByteArray& image) {
+        QByteArray b = bytes;
+        return b.replace(offset, image.size(), image);
+    };
+    const QByteArray nan = Le<double>(std::numeric_limits<double>::quiet_NaN());
+    const QString countText = "Данные повреждены: число записей [%1] не соответствует объему данных!";
+    const QString impossible = "Недопустимое числовое значение в потоке в позиции %1!";
+    const qsizetype num = bytes.indexOf(Image(vtInteger, Le<int32_t>(7777)));
+    const qsizetype quantity = bytes.indexOf(Image(vtDouble, Le<double>(12345.5)));
+    const qsizetype sum = bytes.indexOf(Image(vtCurrency, Le<int64_t>(987654321)));
+    const qsizetype thickness = bytes.indexOf(Image(vtDouble, Le<double>(55.25)));
+    const qsizetype rest = bytes.size() - positionCount - 16;
+    const struct {
+        const char* name;
+        QByteArray file;
+        QString detail;
+        int positions;   // whole positions kept
+    } cases[] = {
+        {"a text of 0x7fffffff bytes", at(orderNo, QByteArray::fromHex("ffffff7f")),
+         QString("Ошибка чтения строки из потока!\r\nЗаказано: [2147483647 символов], Считано: [%1 символов]!")
+             .arg(bytes.size() - orderNo - 4),
+         0},
+        {"a negative text length", at(orderNo, QByteArray::fromHex("feffffff")),
+         "Ошибка чтения строки из потока!\r\nЗаказано: [-2 символов], Считано: [0 символов]!", 0},
+        {"no positions, with positions after", at(positionCount, Image(vtInteger, Le<int32_t>(0))),
+         QString("Данные повреждены: после конца записи остались данные [%1 байт]!").arg(rest), 0},
+        {"fewer positions than follow", at(positionCount, Image(vtInteger, Le<int32_t>(2))),
+         QString("Данные повреждены: после конца записи остались данные [%1 байт]!")
+             .arg(PositionBytes(*order->Position(2)).size()),
+         2},
+        {"a position count of NaN", at(positionCount, Image(vtDouble, nan)), impossible.arg(positionCount), 0},
+        {"a position count past the end", at(positionCount, Image(vtInteger, Le<int32_t>(INT32_MAX))),
+         countText.arg(INT32_MAX), 0},
+        {"a rate count of -1", at(rateCount, Image(vtInteger, Le<int32_t>(-1))), countText.arg(-1), 0},
+        {"a value of no known kind", at(positionCount, Image(8, {})),
+         QString("Неизвестный тип значения в потоке (8) в позиции %1!").arg(positionCount), 0},
+        {"negative pieces", at(num, Image(vtInteger, Le<int32_t>(-2))),
+         "Данные повреждены: количество изделий позиции [-2] меньше нуля!", 1},
+        {"a NaN quantity", at(quantity, Image(vtDouble, nan)), impossible.arg(quantity), 2},
+        {"an infinite size", at(thickness, Image(vtDouble, Le<double>(std::numeric_limits<double>::infinity()))),
+         impossible.arg(thickness), 0},
+        {"a sum near the end of the 64-bit range", at(sum, Image(vtCurrency, Le<int64_t>(INT64_MIN + 987654321))),
+         QString("Недопустимая денежная величина в потоке в позиции %1!").arg(sum), 2},
+    };
     for (const auto& c : cases) {
-        QByteArray damaged = emptyBytes;
-        damaged.replace(c.offset, c.image.size(), c.image);
-        WriteAll(path, damaged);
-        ui.clear();
-        TvxfOrder d;
-        EXPECT_FALSE(d.LoadFromFile(path));
-        EXPECT_EQ(ui.texts(), QStringList{"Ошибка загрузки заказа!\r\n(" + c.detail + ")"});
+        SCOPED_TRACE(c.name);
+        ASSERT_NE(c.file, bytes);
+        TvxfOrder o;
+        const TDamagedLoad r = LoadDamaged(o, path, c.file);
+        EXPECT_FALSE(r.ok);
+        EXPECT_TRUE(r.shown.isEmpty());
+        EXPECT_EQ(r.damage, "Ошибка загрузки заказа!\r\n(Файл \"" + path + "\" поврежден!\r\n" + c.detail + ")");
+        EXPECT_EQ(o.PositionCount(), c.positions);
+        // The command-line tool and every other caller see the same text, shown once.
+        TScriptedInteraction ui;
+        TScopedUI scope(&ui);
+        TvxfOrder shown;
+        EXPECT_FALSE(shown.LoadFromFile(path));
+        EXPECT_EQ(ui.texts(), QStringList{r.damage});
     }
+
+    // A legitimately empty order, zero pieces, zero and negative amounts stay valid.
+    auto valid = SampleOrder(1, 2);
+    valid->Position(0)->Num = 0;
+    valid->Position(0)->Cost = TMoney::FromInt(-5);
+    valid->Position(0)->LeftFlugel->MatList[0]->Quantity = 0;
+    for (const TvxfOrder* o : {static_cast<const TvxfOrder*>(valid.get()), static_cast<const TvxfOrder*>(order.get())}) {
+        TvxfOrder back;
+        const TDamagedLoad r = LoadDamaged(back, path, Bytes(*o));
+        EXPECT_TRUE(r.ok) << r.damage.toStdString();
+        EXPECT_EQ(Bytes(back), Bytes(*o));
+    }
+    TvxfOrder empty, back;
+    EXPECT_TRUE(LoadDamaged(back, path, Bytes(empty)).ok);
 }
 
 TEST(OrderFile, FailingSaveLeavesThePreviousFile)

@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <cstring>
+#include <limits>
 
 using namespace vx;
 using namespace vxtest;
@@ -173,6 +175,78 @@ TEST(OrderSelection, SignatureAndVersions)
     ASSERT_EQ(ui.Shown.size(), 2);
     EXPECT_TRUE(ui.Shown[0].Text.startsWith("Ошибка сохранения выборки!\r\n(")) << ui.Shown[0].Text.toStdString();
     EXPECT_TRUE(ui.Shown[1].Text.startsWith("Ошибка загрузки выборки!\r\n(")) << ui.Shown[1].Text.toStdString();
+}
+
+TEST(OrderSelection, DamagedFilesFailWithOneMessage)
+{
+    QTemporaryDir dir;
+    const QString path = TempPath(dir, "damaged.vfs370");
+    const QByteArray good = Bytes(*SampleSelection());
+    auto tagged = [](uint16_t tag, auto value) {
+        QByteArray image(16, '\0');
+        image[0] = char(tag);
+        std::memcpy(image.data() + 8, &value, sizeof value);
+        return image;
+    };
+    // The item count stands before the first item; each item is 4 + 16 × 4 + the texts.
+    const QByteArray firstItem = tagged(vtBoolean, uint16_t(0xFFFF)) + QByteArray::fromHex("02000000") + "N1";
+    const qsizetype itemCount = good.indexOf(firstItem) - 16;
+    ASSERT_EQ(good.mid(itemCount, 16), tagged(vtInteger, int32_t(3)));
+    // The first of the occurrences replaced.
+    auto replaced = [&](const QByteArray& from, const QByteArray& to) {
+        EXPECT_GT(good.count(from), 0) << from.toHex().toStdString();
+        QByteArray b = good;
+        return b.replace(b.indexOf(from), from.size(), to);
+    };
+    const qsizetype width = good.indexOf(tagged(vtDouble, 1300.0));
+    const struct {
+        const char* name;
+        QByteArray file;
+        QString detail;
+    } cases[] = {
+        {"cut in the last item", good.left(good.size() - 3),
+         "Ошибка чтения строки из потока!\r\nЗаказано: [14 символов], Считано: [11 символов]!"},
+        {"no items, with items after", QByteArray(good).replace(itemCount, 16, tagged(vtInteger, int32_t(0))),
+         QString("Данные повреждены: после конца записи остались данные [%1 байт]!").arg(good.size() - itemCount - 16)},
+        {"an item count of NaN",
+         QByteArray(good).replace(itemCount, 16, tagged(vtDouble, std::numeric_limits<double>::quiet_NaN())),
+         QString("Недопустимое числовое значение в потоке в позиции %1!").arg(itemCount)},
+        {"a negative width", replaced(tagged(vtDouble, 1300.0), tagged(vtDouble, -1300.0)),
+         "Данные повреждены: размеры [-1300 x 1500.5] или количество [2] элемента выборки меньше нуля!"},
+        {"negative pieces", replaced(tagged(vtInteger, int32_t(2)) + QByteArray::fromHex("04000000"),
+                                     tagged(vtInteger, int32_t(-2)) + QByteArray::fromHex("04000000")),
+         "Данные повреждены: размеры [1300 x 1500.5] или количество [-2] элемента выборки меньше нуля!"},
+        {"an infinite width",
+         replaced(tagged(vtDouble, 1300.0), tagged(vtDouble, std::numeric_limits<double>::infinity())),
+         QString("Недопустимое числовое значение в потоке в позиции %1!").arg(width)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TScriptedInteraction ui;
+        TScopedUI scope(&ui);
+        WriteAll(path, c.file);
+        TvxfOrderSelection sel;
+        EXPECT_FALSE(sel.LoadFromFile(path));
+        EXPECT_EQ(ui.texts(),
+                  QStringList{"Ошибка загрузки выборки!\r\n(Файл \"" + path + "\" поврежден!\r\n" + c.detail + ")"});
+    }
+
+    // Cut anywhere, a selection file is damaged; whole, it loads.
+    for (qsizetype n = 0; n < good.size(); ++n) {
+        TScriptedInteraction ui;
+        TScopedUI scope(&ui);
+        TSpecStream s(good.left(n));
+        TvxfOrderSelection sel;
+        EXPECT_THROW(sel.LoadFromStream(s), EDamagedData) << n;
+        EXPECT_TRUE(ui.Shown.isEmpty()) << n;
+    }
+    TScriptedInteraction ui;
+    TScopedUI scope(&ui);
+    WriteAll(path, good);
+    TvxfOrderSelection sel;
+    EXPECT_TRUE(sel.LoadFromFile(path));
+    EXPECT_TRUE(ui.Shown.isEmpty());
+    EXPECT_EQ(Bytes(sel), good);
 }
 
 TEST(OrderSelection, FindSortAndOrderNumbers)
