@@ -116,10 +116,11 @@ QString FailureText(CURLcode code, const char* detail, const TFtpSettings& s, co
     return text;
 }
 
+// The handle comes last, so that it closes before the buffers it was given go.
 struct TCurlSession {
-    std::unique_ptr<CURL, TCurlDeleter> Handle;
     QByteArray User, Password, Url;
     char Detail[CURL_ERROR_SIZE] = {};
+    std::unique_ptr<CURL, TCurlDeleter> Handle;
 };
 
 // A connection to the server's remote directory with the account and the time limits set; the
