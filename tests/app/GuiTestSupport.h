@@ -89,9 +89,11 @@ public:
         return *guard;
     }
 
+    // What the running test function waits for; a wait left over from an earlier function
+    // awaits nothing.
     int Expect(TMatch match)
     {
-        Pending.emplace(++LastId, std::move(match));
+        Pending.emplace(++LastId, TExpected{std::move(match), CurrentFunction()});
         return LastId;
     }
     void Done(int id) { Pending.erase(id); }
@@ -127,10 +129,22 @@ protected:
 private:
     using QObject::QObject;
 
+    struct TExpected {
+        TMatch Match;
+        QByteArray Function;
+    };
+
+    static QByteArray CurrentFunction()
+    {
+        const char* name = QTest::currentTestFunction();
+        return name ? QByteArray(name) : QByteArray();
+    }
+
     bool Awaited(QWidget* w) const
     {
-        for (const auto& [id, match] : Pending)
-            if (match(w))
+        const QByteArray function = CurrentFunction();
+        for (const auto& [id, expected] : Pending)
+            if (expected.Function == function && expected.Match(w))
                 return true;
         return false;
     }
@@ -155,7 +169,7 @@ private:
             Qt::QueuedConnection);
     }
 
-    std::map<int, TMatch> Pending;
+    std::map<int, TExpected> Pending;
     int LastId = 0;
 };
 
