@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
@@ -14,6 +15,7 @@
 #include <QTest>
 #include <QTimer>
 #include <functional>
+#include <map>
 
 namespace vxtest {
 
@@ -69,28 +71,161 @@ public:
     QString RegistryFile;
 };
 
-// Runs the action on the first modal window of type T as soon as one shows (checked from the
-// event loop every few milliseconds), once. The caller then opens the window.
-template <class T>
-void OnModal(std::function<void(T*)> action, int timeoutMs = 10000)
+// The modal windows the running test waits for. Every helper that answers a window registers
+// what it waits for until it takes one. A window shown modally that nobody waits for fails the
+// test at once, naming its text, and is closed: a stray box never waits for a click that does
+// not come. Installed in every program that includes this file.
+class TModalGuard : public QObject {
+public:
+    using TMatch = std::function<bool(QWidget*)>;
+
+    static TModalGuard& Instance()
+    {
+        static TModalGuard* guard = nullptr;
+        if (!guard) {
+            guard = new TModalGuard(qApp);
+            qApp->installEventFilter(guard);
+        }
+        return *guard;
+    }
+
+    // What the running test function waits for; a wait left over from an earlier function
+    // awaits nothing.
+    int Expect(TMatch match)
+    {
+        Pending.emplace(++LastId, TExpected{std::move(match), CurrentFunction()});
+        return LastId;
+    }
+    void Done(int id) { Pending.erase(id); }
+
+    // The window's kind, caption and text as a failure names them.
+    static QString Describe(QWidget* w)
+    {
+        QString text;
+        if (auto* box = qobject_cast<QMessageBox*>(w)) {
+            text = box->text();
+        } else {
+            QStringList labels;
+            for (QLabel* label : w->findChildren<QLabel*>())
+                if (!label->text().isEmpty())
+                    labels << label->text();
+            text = labels.join(QStringLiteral(" | "));
+        }
+        return QStringLiteral("%1 \"%2\": %3")
+            .arg(QString::fromLatin1(w->metaObject()->className()), w->windowTitle(), text);
+    }
+
+protected:
+    bool eventFilter(QObject* object, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show && object->isWidgetType()) {
+            auto* w = static_cast<QWidget*>(object);
+            if (w->isWindow() && w->isModal() && !Awaited(w))
+                Refuse(w);
+        }
+        return false;
+    }
+
+private:
+    using QObject::QObject;
+
+    struct TExpected {
+        TMatch Match;
+        QByteArray Function;
+    };
+
+    static QByteArray CurrentFunction()
+    {
+        const char* name = QTest::currentTestFunction();
+        return name ? QByteArray(name) : QByteArray();
+    }
+
+    bool Awaited(QWidget* w) const
+    {
+        const QByteArray function = CurrentFunction();
+        for (const auto& [id, expected] : Pending)
+            if (expected.Function == function && expected.Match(w))
+                return true;
+        return false;
+    }
+
+    static void Refuse(QWidget* w)
+    {
+        const QByteArray message = (QStringLiteral("A window nobody waits for showed: ") + Describe(w)).toUtf8();
+        if (!QTest::currentTestFunction())
+            qFatal("%s", message.constData());
+        QTest::qFail(message.constData(), __FILE__, __LINE__);
+        // Closed once its own event loop runs, so that the code that showed it goes on.
+        QMetaObject::invokeMethod(
+            w,
+            [w = QPointer<QWidget>(w)] {
+                if (!w)
+                    return;
+                if (auto* dialog = qobject_cast<QDialog*>(w.data()))
+                    dialog->reject();
+                else
+                    w->close();
+            },
+            Qt::QueuedConnection);
+    }
+
+    std::map<int, TExpected> Pending;
+    int LastId = 0;
+};
+
+inline void InstallModalGuard()
 {
+    TModalGuard::Instance();
+}
+Q_COREAPP_STARTUP_FUNCTION(InstallModalGuard)
+
+// Runs the action on the first modal window that matches as soon as one shows (checked from the
+// event loop every few milliseconds), once. The caller then opens the window.
+inline void OnModalWindow(const TModalGuard::TMatch& match, std::function<void(QWidget*)> action,
+                          int timeoutMs = 10000)
+{
+    const int expected = TModalGuard::Instance().Expect(match);
     auto* timer = new QTimer(qApp);
     auto* clock = new QElapsedTimer;
     clock->start();
-    QObject::connect(timer, &QTimer::timeout, qApp, [timer, clock, action, timeoutMs] {
-        if (auto* w = qobject_cast<T*>(QApplication::activeModalWidget())) {
+    QObject::connect(timer, &QTimer::timeout, qApp, [timer, clock, match, action, timeoutMs, expected] {
+        QWidget* w = QApplication::activeModalWidget();
+        if (w && match(w)) {
             timer->stop();
             timer->deleteLater();
             delete clock;
+            TModalGuard::Instance().Done(expected);
             action(w);
         } else if (clock->elapsed() > timeoutMs) {
             timer->stop();
             timer->deleteLater();
             delete clock;
+            TModalGuard::Instance().Done(expected);
         }
     });
     timer->start(10);
 }
+
+// OnModalWindow for the first modal window of type T.
+template <class T>
+void OnModal(std::function<void(T*)> action, int timeoutMs = 10000)
+{
+    OnModalWindow([](QWidget* w) { return qobject_cast<T*>(w) != nullptr; },
+                  [action](QWidget* w) { action(static_cast<T*>(w)); }, timeoutMs);
+}
+
+// Every modal window that matches is awaited while this lives (for a test that answers the
+// windows itself).
+class TAwaitedModals {
+public:
+    explicit TAwaitedModals(const TModalGuard::TMatch& match) : Id(TModalGuard::Instance().Expect(match)) {}
+    ~TAwaitedModals() { TModalGuard::Instance().Done(Id); }
+    TAwaitedModals(const TAwaitedModals&) = delete;
+    TAwaitedModals& operator=(const TAwaitedModals&) = delete;
+
+private:
+    int Id;
+};
 
 // What a message box showed and the button pressed in it.
 struct TBoxSeen {

@@ -6,6 +6,7 @@
 #include "app/VXDialogInteraction.h"
 #include <QClipboard>
 #include <QLabel>
+#include <QProcess>
 #include <QProgressBar>
 #include <QTreeWidget>
 #include <QtTest>
@@ -267,6 +268,45 @@ private Q_SLOTS:
         form.Finish();
         QVERIFY(!form.isVisible());
         QVERIFY(!form.Ani->Active());
+    }
+
+    // A box the test does not wait for fails the test at once with the box's text, and the code
+    // that showed it goes on; the run does not hang waiting for a click. The boxes are shown by
+    // strayBoxes, run as a program of its own.
+    void aBoxNobodyWaitsForFailsTheTestAtOnce()
+    {
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("VX_STRAY_BOXES"), QStringLiteral("1"));
+        child.setProcessEnvironment(env);
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        QElapsedTimer clock;
+        clock.start();
+        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("strayBoxes")});
+        if (!child.waitForFinished(60000)) {
+            child.kill();   // this process only, by its id
+            child.waitForFinished();
+            QFAIL("the run with a stray box did not end");
+        }
+        const QString out = QString::fromUtf8(child.readAll());
+        QVERIFY2(clock.elapsed() < 30000, qPrintable(out));
+        QVERIFY2(child.exitCode() != 0, qPrintable(out));
+        QVERIFY2(out.contains(QStringLiteral("FAIL!  : TestDialogs::strayBoxes() A window nobody waits for showed: "
+                                             "QMessageBox \"Ошибка\": Нежданная ошибка!")),
+                 qPrintable(out));
+        QVERIFY2(out.contains(QStringLiteral("A window nobody waits for showed: vx::TBtnDlg2 \"Вопрос\": Открыть?")), qPrintable(out));
+        QVERIFY2(out.contains(QStringLiteral("after the boxes: 0 0")), qPrintable(out));
+    }
+
+    void strayBoxes()
+    {
+        if (qEnvironmentVariableIsEmpty("VX_STRAY_BOXES"))
+            QSKIP("shows boxes nobody waits for; run by aBoxNobodyWaitsForFailsTheTestAtOnce");
+        Dialogs.ShowError(QStringLiteral("Нежданная ошибка!"));
+        const bool confirmed = Dialogs.Confirm(QStringLiteral("Продолжить?"));
+        const int button = Dialogs.AskTwoButtons(QStringLiteral("Открыть?"), QStringLiteral("Открыть"),
+                                                 QStringLiteral("Не открывать"), QStringLiteral("Вопрос"));
+        qInfo("after the boxes: %d %d", int(confirmed), button);
     }
 };
 

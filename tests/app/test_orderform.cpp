@@ -30,23 +30,8 @@ namespace {
 // Runs the action on the next modal window with the object name.
 void OnDialog(const QString& name, std::function<void(QDialog*)> action)
 {
-    auto* timer = new QTimer(qApp);
-    auto* clock = new QElapsedTimer;
-    clock->start();
-    QObject::connect(timer, &QTimer::timeout, qApp, [=] {
-        auto* w = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-        if (w && w->objectName() == name) {
-            timer->stop();
-            timer->deleteLater();
-            delete clock;
-            action(w);
-        } else if (clock->elapsed() > 10000) {
-            timer->stop();
-            timer->deleteLater();
-            delete clock;
-        }
-    });
-    timer->start(10);
+    OnModalWindow([name](QWidget* w) { return qobject_cast<QDialog*>(w) && w->objectName() == name; },
+                  [action](QWidget* w) { action(static_cast<QDialog*>(w)); });
 }
 
 // Fills the stand-in of the order properties and presses OK.

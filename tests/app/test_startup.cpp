@@ -232,6 +232,7 @@ private Q_SLOTS:
         const QString catalog = inst.ConfigDir(QStringLiteral("Тест")) + QStringLiteral("/catalog");
         QFile::remove(catalog + QStringLiteral("/ZNDB_Catalog.sqlite"));
         int errors = 0;
+        TAwaitedModals boxes([](QWidget* w) { return qobject_cast<QMessageBox*>(w) != nullptr; });
         auto* timer = new QTimer(this);
         connect(timer, &QTimer::timeout, this, [&] {
             if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {

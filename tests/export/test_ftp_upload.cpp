@@ -48,10 +48,12 @@ bool Listening(int port)
 }
 
 // Debian's FTP server on 127.0.0.1 with one writable account; it logs every command it gets.
+// With a script, the script is the server, started with the port and the root directory.
 struct TFtpServer {
     QTemporaryDir Dir;
     QProcess Process;
     int Port = 0;
+    QByteArray Script;
 
     QString Root() const { return Dir.path() + "/ftp"; }
     QString LogFile() const { return Dir.path() + "/server.log"; }
@@ -62,8 +64,14 @@ struct TFtpServer {
         Port = FreePort();
         Process.setProcessChannelMode(QProcess::MergedChannels);
         Process.setStandardOutputFile(LogFile());
-        Process.start("/usr/bin/python3", {"-u", "-m", "pyftpdlib", "-i", "127.0.0.1", "-p", QString::number(Port), "-w",
-                                           "-d", Root(), "-u", "vx", "-P", "secret", "-D"});
+        if (Script.isEmpty()) {
+            Process.start("/usr/bin/python3", {"-u", "-m", "pyftpdlib", "-i", "127.0.0.1", "-p", QString::number(Port),
+                                               "-w", "-d", Root(), "-u", "vx", "-P", "secret", "-D"});
+        } else {
+            const QString script = Dir.path() + "/server.py";
+            WriteFileBytes(script, Script);
+            Process.start("/usr/bin/python3", {"-u", script, QString::number(Port), Root()});
+        }
         if (!Process.waitForStarted(5000))
             return false;
         QElapsedTimer t;
@@ -219,4 +227,114 @@ TEST_F(FtpUpload, ExportUploadsOnlyAFileItHasJustWritten)
     EXPECT_FALSE(r.UploadTried);
     EXPECT_EQ(Count(Server->Log(), "STOR "), stores);
     EXPECT_TRUE(FileBytes(v.FileName).contains("OrderList=\"21\""));
+}
+
+// ---------------------------------------------------------------------------------------------
+// A server that stops reading in the middle of a file, and a rename the server refuses.
+
+namespace {
+
+// The server takes the first 1,000 bytes of every upload and then reads no more. Account "vx"
+// may delete files, account "keep" may not.
+const char* const StallingServer = R"(
+import logging, sys
+from pyftpdlib.authorizers import DummyAuthorizer
+from pyftpdlib.handlers import DTPHandler, FTPHandler
+from pyftpdlib.servers import FTPServer
+
+class StallingDTP(DTPHandler):
+    ac_in_buffer_size = 1000
+
+    def handle_read(self):
+        DTPHandler.handle_read(self)
+        if self.tot_bytes_received >= 1000 and not self.transfer_finished:
+            self.del_channel()
+
+    handle_read_event = handle_read
+
+class Handler(FTPHandler):
+    dtp_handler = StallingDTP
+
+port, root = int(sys.argv[1]), sys.argv[2]
+Handler.authorizer = DummyAuthorizer()
+Handler.authorizer.add_user("vx", "secret", root, perm="elradfmwMT")
+Handler.authorizer.add_user("keep", "secret", root, perm="elrafmwMT")
+logging.basicConfig(level=logging.DEBUG)
+FTPServer(("127.0.0.1", port), Handler).serve_forever()
+)";
+
+class FtpUploadFailure : public ExportTest {
+protected:
+    static inline TFtpServer* Server = nullptr;
+    static inline bool Started = false;
+
+    static void SetUpTestSuite()
+    {
+        Server = new TFtpServer;
+        Server->Script = StallingServer;
+        Started = Server->Start();
+    }
+    static void TearDownTestSuite()
+    {
+        Server->Stop();
+        delete Server;
+        Server = nullptr;
+    }
+
+    void SetUp() override
+    {
+        if (!Started)
+            GTEST_SKIP() << "the FTP server (python3-pyftpdlib) did not start";
+        ExportTest::SetUp();
+        QDir(Server->Root() + "/IN").removeRecursively();
+        QDir().mkpath(Server->Root() + "/IN");
+    }
+
+    TFtpSettings Account(const QString& user) const { return {"127.0.0.1", Server->Port, user, "secret", "/IN/", false}; }
+    // Short limits, so that a stall fails within seconds.
+    static constexpr TFtpTimeLimits Limits{5, 5, 1024, 1};
+    static QStringList Remote() { return QDir(Server->Root() + "/IN").entryList(QDir::Files | QDir::Hidden); }
+};
+
+} // namespace
+
+TEST_F(FtpUploadFailure, AStalledTransferTimesOutAndTheTemporaryFileIsDeleted)
+{
+    // Far more than the connection's buffers hold, so that the client must wait for the server.
+    const QString local = Path("out/Z00010003.xml");
+    WriteFileBytes(local, QByteArray(20 * 1024 * 1024, 'x'));
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_FALSE(UploadExportFile(local, Account("vx"), Limits));
+    EXPECT_LT(clock.elapsed(), 30000);
+    EXPECT_EQ(fx.UI.texts(), QStringList({UploadFailed + "Превышено время ожидания ответа сервера"}));
+    EXPECT_TRUE(Server->Log().contains("DELE Z00010003.xml~")) << Server->Log().toStdString();
+    EXPECT_EQ(Remote(), QStringList());
+    EXPECT_EQ(QFileInfo(local).size(), 20 * 1024 * 1024);
+}
+
+TEST_F(FtpUploadFailure, ARefusedRenameDeletesTheTemporaryFileWhereTheServerAllows)
+{
+    const QString local = Path("out/Z00010004.xml");
+    WriteFileBytes(local, "<order/>");
+    const struct {
+        const char* User;
+        QStringList Left;
+    } cases[] = {
+        {"vx", {}},
+        {"keep", {"Z00010004.xml~"}},   // may not delete: the file stays, the message is the same
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.User);
+        fx.UI.clear();
+        QDir(Server->Root() + "/IN").removeRecursively();
+        // A directory under the file's name: the server refuses the rename onto it.
+        QDir().mkpath(Server->Root() + "/IN/Z00010004.xml");
+        EXPECT_FALSE(UploadExportFile(local, Account(c.User), Limits));
+        ASSERT_EQ(fx.UI.Shown.size(), 1);
+        EXPECT_TRUE(fx.UI.Shown[0].Text.startsWith(
+            UploadFailed + "Не удалось переименовать файл [Z00010004.xml~] в [Z00010004.xml]"))
+            << fx.UI.Shown[0].Text.toStdString();
+        EXPECT_EQ(Remote(), c.Left);
+    }
 }
