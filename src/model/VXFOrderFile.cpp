@@ -151,7 +151,7 @@ void ReadOrder(TSpecStream& s, TvxfOrder& o, bool& converted)
         s.ReadString();
     }
     o.PriceGrpNo = s.ReadInt();
-    o.NDSTax = s.ReadSingle();
+    o.NDSTax = ReadVatRate(s);
     o.TotalNDS = s.ReadBool();
     o.ShowIncludingNDS = s.ReadBool();
     ReadRates(s, o.Rates, version);
@@ -175,6 +175,14 @@ void RequireEndOfRecord(const TSpecStream& s)
     if (!s.AtEnd())
         throw EDamagedData(QStringLiteral("Данные повреждены: после конца записи остались данные [%1 байт]!")
                                .arg(s.Remaining()));
+}
+
+float ReadVatRate(TSpecStream& s)
+{
+    const float rate = s.ReadSingle();
+    if (!(rate >= 0 && rate <= 100))
+        throw EDamagedData(QStringLiteral("Данные повреждены: ставка НДС [%1%] вне пределов от 0 до 100%!").arg(rate));
+    return rate;
 }
 
 QString DamagedFileText(const QString& fileName, const QString& detail)

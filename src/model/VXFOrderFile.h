@@ -21,6 +21,9 @@ void ReadOrder(TSpecStream& s, TvxfOrder& order, bool& converted);
 
 // Raises EDamagedData when data follow the end of a file's record.
 void RequireEndOfRecord(const TSpecStream& s);
+// The VAT rate of an order or selection: outside 0–100 % it can only come from damage, and it
+// would print absurd totals.
+float ReadVatRate(TSpecStream& s);
 // The failure text of a damaged file: its name and what is wrong.
 QString DamagedFileText(const QString& fileName, const QString& detail);
 

@@ -286,7 +286,7 @@ void TvxfOrderSelection::LoadFromStream(TSpecStream& s, bool* converted)
     ReadRates(s, Rates, Version);
     Currency = s.ReadInt();
     PriceGrpNo = s.ReadInt();
-    NDSTax = s.ReadSingle();
+    NDSTax = ReadVatRate(s);
     RoundMode = s.ReadByte();
     Notes = TextListFromString(s.ReadString());
     FItems.clear();

@@ -404,6 +404,7 @@ TEST(OrderFile, ImpossibleCountsAndValuesAreDamage)
     order->Position(2)->LeftFlugel->MatList[1]->Quantity = 12345.5f;
     order->Position(2)->LeftFlugel->MatList[1]->Sum = TMoney::FromRaw(987654321);
     order->Position(0)->Thickness = 55.25f;
+    order->NDSTax = 17.5f;
     const QByteArray bytes = Bytes(*order);
     const qsizetype positionCount = Bytes(*SampleOrder(0)).size() - 16;
     // The rate count stands before the first rate: currency 1 at the rate 1.
@@ -424,6 +425,8 @@ TEST(OrderFile, ImpossibleCountsAndValuesAreDamage)
     const qsizetype sum = bytes.indexOf(Image(vtCurrency, Le<int64_t>(987654321)));
     const qsizetype thickness = bytes.indexOf(Image(vtDouble, Le<double>(55.25)));
     const qsizetype rest = bytes.size() - positionCount - 16;
+    const qsizetype vat = bytes.indexOf(Image(vtDouble, Le<double>(17.5)));
+    const QString vatText = "Данные повреждены: ставка НДС [%1%] вне пределов от 0 до 100%!";
     const struct {
         const char* name;
         QByteArray file;
@@ -455,6 +458,8 @@ TEST(OrderFile, ImpossibleCountsAndValuesAreDamage)
          impossible.arg(thickness), 0},
         {"a sum near the end of the 64-bit range", at(sum, Image(vtCurrency, Le<int64_t>(INT64_MIN + 987654321))),
          QString("Недопустимая денежная величина в потоке в позиции %1!").arg(sum), 2},
+        {"a VAT rate of 3.4e38", at(vat, Image(vtDouble, Le<double>(3.4e38))), vatText.arg(3.4e38f), 0},
+        {"a VAT rate of -100", at(vat, Image(vtDouble, Le<double>(-100))), vatText.arg(-100), 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
