@@ -1,9 +1,9 @@
 // Catalog access as the fittings engine does it, on a large synthetic catalog: opening every
 // catalog table, filtered walks over set and article rows, look-ups of articles by code.
-#include "db/VXCatalogGenerator.h"
-#include "db/VXDataModule.h"
-#include "db/VXSchema.h"
-#include "foundation/VXUserInteraction.h"
+#include "CatalogGenerator.h"
+#include "core/db/DM.h"
+#include "core/db/Schema.h"
+#include "core/foundation/UserInteraction.h"
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QTemporaryDir>

@@ -1,4 +1,4 @@
-#include "foundation/VXExpression.h"
+#include "core/foundation/Expression.h"
 #include <benchmark/benchmark.h>
 
 using namespace vx;

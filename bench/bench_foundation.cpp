@@ -1,5 +1,5 @@
-#include "engine/VXFConstruction.h"
-#include "foundation/VXSpecStream.h"
+#include "core/engine/vxfConstruction.h"
+#include "core/foundation/SpecStream.h"
 #include <benchmark/benchmark.h>
 
 using namespace vx;

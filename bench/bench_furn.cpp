@@ -3,15 +3,15 @@
 // demo catalog, and recalculating a 1,000-position order from its items at current prices.
 // The breakdown shows the parts: the catalog look-ups, the filters, and what a change of the
 // catalog costs (the cached tables are read again).
-#include "config/VXFSetupX.h"
-#include "db/VXCatalogGenerator.h"
-#include "db/VXDataModule.h"
-#include "db/VXDemoCatalog.h"
-#include "engine/VXFConstruction.h"
-#include "engine/VXFService.h"
-#include "foundation/VXError.h"
-#include "foundation/VXUserInteraction.h"
-#include "model/VXFOrder.h"
+#include "CatalogGenerator.h"
+#include "core/config/vxfSetup.h"
+#include "core/db/DM.h"
+#include "core/engine/CatalogService.h"
+#include "core/engine/vxfConstruction.h"
+#include "core/foundation/Error.h"
+#include "core/foundation/UserInteraction.h"
+#include "core/install/DemoCatalog.h"
+#include "core/model/vxfOrder.h"
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFileInfo>

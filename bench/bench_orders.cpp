@@ -2,7 +2,7 @@
 // and twenty material lines per sash. Saving includes the temporary file, its flush to disk
 // and the rename.
 #include "../tests/model/OrderTestFiles.h"
-#include "model/VXFOrder.h"
+#include "core/model/vxfOrder.h"
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>

@@ -1,17 +1,17 @@
 // The order specification template of a 1,000-position order (one- and two-sash windows of the
 // demo catalog, each with its sketch, complects and items) built and written to PDF.
-#include "config/CfgList.h"
-#include "config/VXFSetupX.h"
-#include "db/VXDataModule.h"
-#include "db/VXDemoCatalog.h"
-#include "engine/VXFConstruction.h"
-#include "engine/VXFService.h"
-#include "foundation/VXUserInteraction.h"
-#include "model/VXFOrder.h"
-#include "reports/VXDemoReports.h"
-#include "reports/VXReportData.h"
-#include "reports/VXReportEngine.h"
-#include "reports/VXReportList.h"
+#include "core/config/ConfigList.h"
+#include "core/config/vxfSetup.h"
+#include "core/db/DM.h"
+#include "core/engine/CatalogService.h"
+#include "core/engine/vxfConstruction.h"
+#include "core/foundation/UserInteraction.h"
+#include "core/install/DemoCatalog.h"
+#include "core/install/DemoReports.h"
+#include "core/model/vxfOrder.h"
+#include "core/reports/DM_Report.h"
+#include "core/reports/frReport.h"
+#include "core/reports/ReportList.h"
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>

@@ -1,10 +1,10 @@
 #pragma once
-#include "engine/VXFConstruction.h"
-#include "foundation/VXError.h"
-#include "foundation/VXSpecStream.h"
-#include "foundation/VXUserInteraction.h"
-#include "model/VXFOrder.h"
-#include "model/VXFOrderSelection.h"
+#include "core/engine/vxfConstruction.h"
+#include "core/foundation/Error.h"
+#include "core/foundation/SpecStream.h"
+#include "core/foundation/UserInteraction.h"
+#include "core/model/vxfOrder.h"
+#include "core/model/vxfOrderSelection.h"
 #include <QByteArray>
 #include <QString>
 #include <cstddef>

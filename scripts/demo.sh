@@ -30,8 +30,8 @@ echo
 if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
   echo
   echo "Запуск Valtrix Фурнитура (конфигурация «Демо»)..."
-  exec ./build/src/valtrix
+  exec ./build/src/desktop/valtrix
 else
   echo
-  echo "Нет дисплея: программу можно запустить командой ./build/src/valtrix (или xvfb-run ./build/src/valtrix)."
+  echo "Нет дисплея: программу можно запустить командой ./build/src/desktop/valtrix (или xvfb-run ./build/src/desktop/valtrix)."
 fi

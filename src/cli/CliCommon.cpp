@@ -1,9 +1,9 @@
 #include "cli/CliCommon.h"
-#include "config/CfgList.h"
-#include "config/VXFSetupX.h"
-#include "db/VXDataModule.h"
-#include "foundation/VXCommonTools.h"
-#include "foundation/VXError.h"
+#include "core/config/ConfigList.h"
+#include "core/config/vxfSetup.h"
+#include "core/db/DM.h"
+#include "core/foundation/CommonTools.h"
+#include "core/foundation/Error.h"
 #include <QDir>
 #include <algorithm>
 #include <cstdio>

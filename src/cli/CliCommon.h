@@ -1,5 +1,5 @@
 #pragma once
-#include "foundation/VXUserInteraction.h"
+#include "core/foundation/UserInteraction.h"
 #include <QHash>
 #include <QSet>
 #include <QStringList>

@@ -1,8 +1,8 @@
 #include "cli/CliCommon.h"
-#include "config/CfgList.h"
-#include "db/VXParadoxImport.h"
-#include "db/VXSchema.h"
-#include "foundation/VXUserInteraction.h"
+#include "core/config/ConfigList.h"
+#include "core/db/ParadoxImport.h"
+#include "core/db/Schema.h"
+#include "core/foundation/UserInteraction.h"
 
 using namespace vx;
 using namespace vx::cli;

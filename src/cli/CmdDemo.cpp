@@ -1,6 +1,6 @@
 #include "cli/CliCommon.h"
-#include "config/VXDemoInstall.h"
-#include "foundation/VXUserInteraction.h"
+#include "core/foundation/UserInteraction.h"
+#include "core/install/DemoInstallation.h"
 #include <QDir>
 
 using namespace vx;

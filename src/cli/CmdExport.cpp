@@ -1,10 +1,10 @@
 #include "cli/CliCommon.h"
 #include "cli/CliOrderFiles.h"
-#include "config/VXFSetupX.h"
-#include "export/VXFExport.h"
-#include "foundation/VXCommonTools.h"
-#include "model/VXFOrder.h"
-#include "model/VXFOrderSelection.h"
+#include "core/config/vxfSetup.h"
+#include "core/export/Export.h"
+#include "core/foundation/CommonTools.h"
+#include "core/model/vxfOrder.h"
+#include "core/model/vxfOrderSelection.h"
 #include <QDate>
 #include <QRegularExpression>
 

@@ -1,12 +1,12 @@
 #include "cli/CliCommon.h"
 #include "cli/CliOrderFiles.h"
-#include "editing/VXOrderBuild.h"
-#include "editing/VXOrderEditing.h"
-#include "foundation/VXError.h"
-#include "foundation/VXFileWriter.h"
-#include "foundation/VXUserInteraction.h"
-#include "model/VXFOrder.h"
-#include "model/VXOrderJson.h"
+#include "core/foundation/Error.h"
+#include "core/foundation/FileWriter.h"
+#include "core/foundation/UserInteraction.h"
+#include "core/model/vxfOrder.h"
+#include "core/orders/OrderBuild.h"
+#include "core/orders/OrderEditing.h"
+#include "core/orders/OrderJson.h"
 #include <QFile>
 #include <QJsonDocument>
 

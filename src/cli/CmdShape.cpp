@@ -1,7 +1,7 @@
 #include "cli/CliCommon.h"
-#include "editing/VXPositionBuild.h"
-#include "engine/VXFConstruction.h"
-#include "foundation/VXError.h"
+#include "core/engine/vxfConstruction.h"
+#include "core/foundation/Error.h"
+#include "core/orders/PositionBuild.h"
 
 using namespace vx;
 using namespace vx::cli;

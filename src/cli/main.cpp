@@ -1,7 +1,7 @@
 #include "cli/CliCommon.h"
-#include "foundation/VXError.h"
-#include "foundation/VXUserInteraction.h"
-#include "VXVersion.h"
+#include "core/foundation/Error.h"
+#include "core/foundation/UserInteraction.h"
+#include "Version.h"
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <cstdio>

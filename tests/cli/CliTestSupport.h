@@ -1,6 +1,6 @@
 #pragma once
-#include "TestSupport.h"
 #include "../model/OrderTestFiles.h"
+#include "TestSupport.h"
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>

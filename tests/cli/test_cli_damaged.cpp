@@ -1,6 +1,6 @@
 #include "CliTestSupport.h"
-#include "engine/VXFPositionRecords.h"
-#include "foundation/VXUserInteraction.h"
+#include "core/engine/PositionRecords.h"
+#include "core/foundation/UserInteraction.h"
 #include <cstring>
 #include <limits>
 

@@ -1,8 +1,8 @@
 #pragma once
-#include "config/CfgList.h"
-#include "config/VXRegistry.h"
-#include "foundation/VXCodePage.h"
-#include "foundation/VXUserInteraction.h"
+#include "core/config/ConfigList.h"
+#include "core/config/UserStore.h"
+#include "core/foundation/CodePage.h"
+#include "core/foundation/UserInteraction.h"
 #include "TestSupport.h"
 #include <QFile>
 #include <QTemporaryDir>

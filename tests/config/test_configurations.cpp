@@ -1,6 +1,6 @@
-#include "config/CfgList.h"
-#include "config/VXRegistry.h"
 #include "ConfigTestSupport.h"
+#include "core/config/ConfigList.h"
+#include "core/config/UserStore.h"
 #include <QDir>
 #include <QFileInfo>
 #include <gtest/gtest.h>
@@ -16,7 +16,7 @@ struct Configurations : vxtest::TConfigFixtureBase, ::testing::Test {
     void AddConfig(const QString& name, const QString& catalog, const QString& server,
                    const QString& report, const QString& temp)
     {
-        TRegistry reg;
+        TUserStore reg;
         reg.OpenKey(ConfigRootKey + "\\" + name, true);
         reg.WriteString("VXFCatalogDir", catalog);
         reg.WriteString("VXFServerName", server);
@@ -25,7 +25,7 @@ struct Configurations : vxtest::TConfigFixtureBase, ::testing::Test {
     }
     void SetRootValue(const QString& name, const QString& value)
     {
-        TRegistry reg;
+        TUserStore reg;
         reg.OpenKey(ConfigRootKey, true);
         reg.WriteString(name, value);
     }

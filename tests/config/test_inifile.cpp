@@ -1,6 +1,6 @@
-#include "config/VXIniFile.h"
-#include "foundation/VXError.h"
 #include "ConfigTestSupport.h"
+#include "core/config/IniFile.h"
+#include "core/foundation/Error.h"
 #include <QDir>
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
-#include "config/VXRegistry.h"
-#include "foundation/VXError.h"
 #include "ConfigTestSupport.h"
+#include "core/config/UserStore.h"
+#include "core/foundation/Error.h"
 #include <QFileInfo>
 #include <gtest/gtest.h>
 
-using vx::TRegistry;
+using vx::TUserStore;
 
 namespace {
 struct Registry : vxtest::TConfigFixtureBase, ::testing::Test {};
@@ -14,9 +14,9 @@ const QString Root = QStringLiteral("\\SoftWare\\Kestra\\Valtrix\\Dezeduder380")
 
 TEST_F(Registry, TheEnvironmentVariableChoosesTheFile)
 {
-    EXPECT_EQ(TRegistry::StoreFile(), RegistryFile);
+    EXPECT_EQ(TUserStore::StoreFile(), RegistryFile);
     {
-        TRegistry reg;
+        TUserStore reg;
         EXPECT_EQ(reg.FileName(), RegistryFile);
         ASSERT_TRUE(reg.OpenKey(Root, true));
         reg.WriteInteger("AutoReg", 0);
@@ -26,14 +26,14 @@ TEST_F(Registry, TheEnvironmentVariableChoosesTheFile)
     EXPECT_TRUE(vxtest::ReadBytes(RegistryFile).contains("AutoReg"));
 
     qunsetenv("VALTRIX_REGISTRY");
-    EXPECT_NE(TRegistry::StoreFile(), RegistryFile);
-    EXPECT_TRUE(TRegistry::StoreFile().endsWith("/Valtrix/registry.ini"));
+    EXPECT_NE(TUserStore::StoreFile(), RegistryFile);
+    EXPECT_TRUE(TUserStore::StoreFile().endsWith("/Valtrix/registry.ini"));
 }
 
 TEST_F(Registry, ValuesRoundTripWithDefaults)
 {
     {
-        TRegistry reg;
+        TUserStore reg;
         EXPECT_FALSE(reg.OpenKey(Root + "\\TBM", false));   // missing, not created
         EXPECT_EQ(reg.CurrentPath(), QString("\\"));
         ASSERT_TRUE(reg.OpenKey(Root + "\\TBM", true));
@@ -43,7 +43,7 @@ TEST_F(Registry, ValuesRoundTripWithDefaults)
         reg.WriteBool("Flag", true);
         reg.WriteDateTime("OrderDate", vx::TDateTime{45000.123456789});
     }
-    TRegistry reg;
+    TUserStore reg;
     // Key and value names compare without case, as in the Windows registry.
     ASSERT_TRUE(reg.OpenKey("\\software\\KESTRA\\valtrix\\Dezeduder380\\tbm", false));
     EXPECT_EQ(reg.CurrentPath(), Root + "\\TBM");
@@ -68,7 +68,7 @@ TEST_F(Registry, ValuesRoundTripWithDefaults)
 
 TEST_F(Registry, SubkeysAreListedAndDeleted)
 {
-    TRegistry reg;
+    TUserStore reg;
     const QString gu = Root + "\\DBConfig\\GU";
     for (const char* name : {"Основная", "Филиал, склад 2", "Test"}) {
         ASSERT_TRUE(reg.OpenKey(gu + "\\" + QString::fromUtf8(name), true));
@@ -89,7 +89,7 @@ TEST_F(Registry, SubkeysAreListedAndDeleted)
     EXPECT_TRUE(reg.DeleteValue("defaultconfig"));
     EXPECT_FALSE(reg.ValueExists("DefaultConfig"));
 
-    TRegistry other;
+    TUserStore other;
     ASSERT_TRUE(other.OpenKey(gu, false));
     EXPECT_EQ(other.GetKeyNames().size(), 2);
     EXPECT_FALSE(other.KeyExists(gu + QString::fromUtf8("\\Основная")));
@@ -105,7 +105,7 @@ TEST_F(Registry, AStoreThatCannotBeWrittenRaisesAnError)
     // The file's directory would have to be made inside a plain file.
     vxtest::WriteBytes(Path("plain"), "x");
     qputenv("VALTRIX_REGISTRY", Path("plain/registry.ini").toLocal8Bit());
-    TRegistry reg;
+    TUserStore reg;
     reg.OpenKey(Root, true);
     EXPECT_THROW(reg.WriteString("AutoReg", "1"), vx::EValtrixError);
 }

@@ -1,7 +1,7 @@
-#include "config/VXFSetupX.h"
-#include "config/VXIniFile.h"
 #include "ConfigTestSupport.h"
-#include "foundation/VXFileWriter.h"
+#include "core/config/IniFile.h"
+#include "core/config/vxfSetup.h"
+#include "core/foundation/FileWriter.h"
 #include <QDir>
 #include <QFileInfo>
 #include <cerrno>
@@ -21,13 +21,13 @@ struct Setup : vxtest::TConfigFixtureBase, ::testing::Test {
     }
     void SetRegistry(const QString& name, int value)
     {
-        TRegistry reg;
+        TUserStore reg;
         reg.OpenKey(SetupRegistryKey, true);
         reg.WriteInteger(name, value);
     }
     int RegistryValue(const QString& name, int def)
     {
-        TRegistry reg;
+        TUserStore reg;
         reg.OpenKey(SetupRegistryKey, true);
         return reg.ReadInteger(name, def);
     }

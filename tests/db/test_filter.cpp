@@ -1,8 +1,8 @@
+#include "core/db/Filter.h"
+#include "core/db/SqlDialect.h"
+#include "core/db/TableEngine.h"
+#include "core/foundation/Error.h"
 #include "TestSupport.h"
-#include "db/VXFilter.h"
-#include "db/VXTableEngine.h"
-#include "db/VXTableSql.h"
-#include "foundation/VXError.h"
 #include <gtest/gtest.h>
 
 using namespace vx;

@@ -1,5 +1,5 @@
+#include "core/db/TableEngine.h"
 #include "TestSupport.h"
-#include "db/VXTableEngine.h"
 #include <QMap>
 #include <gtest/gtest.h>
 

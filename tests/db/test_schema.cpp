@@ -1,9 +1,9 @@
-#include "db/VXCatalogGenerator.h"
-#include "db/VXDataModule.h"
-#include "db/VXSchema.h"
-#include "db/VXTableEngine.h"
-#include "foundation/VXError.h"
-#include "foundation/VXUserInteraction.h"
+#include "CatalogGenerator.h"
+#include "core/db/DM.h"
+#include "core/db/Schema.h"
+#include "core/db/TableEngine.h"
+#include "core/foundation/Error.h"
+#include "core/foundation/UserInteraction.h"
 #include "TestSupport.h"
 #include <QDir>
 #include <QHash>

@@ -1,6 +1,6 @@
+#include "core/db/TableEngine.h"
+#include "core/foundation/Error.h"
 #include "TestSupport.h"
-#include "db/VXTableEngine.h"
-#include "foundation/VXError.h"
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <functional>

@@ -1,7 +1,7 @@
+#include "core/db/TableEngine.h"
+#include "core/foundation/Error.h"
+#include "core/foundation/UserInteraction.h"
 #include "TestSupport.h"
-#include "db/VXTableEngine.h"
-#include "foundation/VXError.h"
-#include "foundation/VXUserInteraction.h"
 #include <QFileInfo>
 #include <gtest/gtest.h>
 

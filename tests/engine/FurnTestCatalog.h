@@ -1,7 +1,7 @@
 #pragma once
 #include "CatalogFixture.h"
-#include "engine/VXFConstruction.h"
-#include "model/VXFOrder.h"
+#include "core/engine/vxfConstruction.h"
+#include "core/model/vxfOrder.h"
 #include <QStringList>
 #include <memory>
 

@@ -1,6 +1,6 @@
-#include "engine/VXFCatalogNames.h"
-#include "engine/VXFConstruction.h"
-#include "foundation/VXError.h"
+#include "core/engine/CatalogNames.h"
+#include "core/engine/vxfConstruction.h"
+#include "core/foundation/Error.h"
 #include "TestSupport.h"
 #include <gtest/gtest.h>
 #include <cmath>

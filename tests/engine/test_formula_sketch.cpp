@@ -1,5 +1,5 @@
-#include "engine/VXFConstruction.h"
-#include "foundation/VXError.h"
+#include "core/engine/vxfConstruction.h"
+#include "core/foundation/Error.h"
 #include "TestSupport.h"
 #include <QImage>
 #include <QPainter>

@@ -1,8 +1,8 @@
+#include "core/engine/CatalogService.h"
+#include "core/engine/SetResolution.h"
+#include "core/foundation/Error.h"
 #include "FurnTestCatalog.h"
 #include "TestSupport.h"
-#include "engine/VXFFurn.h"
-#include "engine/VXFService.h"
-#include "foundation/VXError.h"
 #include <QLocale>
 #include <functional>
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
+#include "core/engine/SetResolution.h"
 #include "FurnTestCatalog.h"
 #include "TestSupport.h"
-#include "engine/VXFFurn.h"
 #include <gtest/gtest.h>
 
 using namespace vx;

@@ -1,8 +1,8 @@
+#include "core/engine/PositionRecords.h"
+#include "core/foundation/Error.h"
+#include "core/foundation/SpecStream.h"
 #include "FurnTestCatalog.h"
 #include "TestSupport.h"
-#include "engine/VXFPositionRecords.h"
-#include "foundation/VXError.h"
-#include "foundation/VXSpecStream.h"
 #include <gtest/gtest.h>
 
 using namespace vx;

@@ -1,5 +1,5 @@
+#include "core/foundation/FileWriter.h"
 #include "TestSupport.h"
-#include "foundation/VXFileWriter.h"
 #include <QDir>
 #include <QFile>
 #include <QProcess>

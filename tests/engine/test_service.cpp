@@ -1,7 +1,7 @@
 #include "CatalogFixture.h"
+#include "core/engine/CatalogService.h"
+#include "core/foundation/Error.h"
 #include "TestSupport.h"
-#include "engine/VXFService.h"
-#include "foundation/VXError.h"
 #include <functional>
 #include <limits>
 #include <gtest/gtest.h>

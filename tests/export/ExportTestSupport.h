@@ -1,11 +1,11 @@
 #pragma once
 #include "CatalogFixture.h"
+#include "core/config/ConfigList.h"
+#include "core/engine/vxfConstruction.h"
+#include "core/export/Export.h"
+#include "core/foundation/CodePage.h"
+#include "core/model/vxfOrder.h"
 #include "TestSupport.h"
-#include "config/CfgList.h"
-#include "engine/VXFConstruction.h"
-#include "export/VXFExport.h"
-#include "foundation/VXCodePage.h"
-#include "model/VXFOrder.h"
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>

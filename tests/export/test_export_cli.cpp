@@ -1,5 +1,5 @@
+#include "core/foundation/CodePage.h"
 #include "TestSupport.h"
-#include "foundation/VXCodePage.h"
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>

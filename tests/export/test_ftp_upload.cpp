@@ -1,5 +1,5 @@
+#include "core/export/FtpUpload.h"
 #include "ExportTestSupport.h"
-#include "export/VXFtpUpload.h"
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QThread>

@@ -1,8 +1,8 @@
+#include "core/config/IniFile.h"
+#include "core/model/vxfOrderSelection.h"
+#include "core/reports/frReport.h"
 #include "ExportTestSupport.h"
 #include "FaultyFileOps.h"
-#include "config/VXIniFile.h"
-#include "model/VXFOrderSelection.h"
-#include "reports/VXReportEngine.h"
 #include <functional>
 
 // Every file the program writes, written while the disk fails in each way the writer knows:

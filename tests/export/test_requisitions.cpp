@@ -1,8 +1,8 @@
+#include "core/config/UserStore.h"
+#include "core/export/ExpTBM.h"
+#include "core/export/ExpVorne.h"
+#include "core/model/vxfOrderSelection.h"
 #include "ExportTestSupport.h"
-#include "config/VXRegistry.h"
-#include "export/VXFExpTBM.h"
-#include "export/VXFExpVorne.h"
-#include "model/VXFOrderSelection.h"
 
 using namespace vx;
 using namespace vxtest;
@@ -189,7 +189,7 @@ TEST_F(Requisition, MissingArticleKeepsTheLinesWrittenAndReports)
         lines << c.Items;
         EXPECT_EQ(FileBytes(file), Cp1251Lines(lines));
         // The values were remembered before writing: clear them for the next case.
-        TRegistry().DeleteKey(ExportRegistryKey(c.Kind));
+        TUserStore().DeleteKey(ExportRegistryKey(c.Kind));
     }
 }
 
@@ -223,7 +223,7 @@ TEST_F(Requisition, DefaultsRememberedValuesAndOverwriteQuestion)
     EXPECT_EQ(second.OrderNo, 13);
     EXPECT_EQ(second.OrderDate, Day(2025, 12, 31));
     EXPECT_EQ(second.FileName, Path("server/Export/ZK420013.txt"));
-    TRegistry reg;
+    TUserStore reg;
     ASSERT_TRUE(reg.OpenKey(TBMRegistryKey, false));
     EXPECT_EQ(reg.ReadString("FileName"), first.FileName);
 

@@ -1,6 +1,6 @@
+#include "core/export/ExpVBH.h"
+#include "core/export/XMLVBH.h"
 #include "ExportTestSupport.h"
-#include "export/VXFExpVBH.h"
-#include "export/VXXMLVBH.h"
 
 using namespace vx;
 using namespace vxtest;

@@ -1,6 +1,6 @@
-#include "foundation/VXCommonTools.h"
-#include "foundation/VXError.h"
-#include "foundation/VXUserInteraction.h"
+#include "core/foundation/CommonTools.h"
+#include "core/foundation/Error.h"
+#include "core/foundation/UserInteraction.h"
 #include "TestSupport.h"
 #include <QDir>
 #include <QFile>

@@ -1,5 +1,5 @@
-#include "foundation/VXError.h"
-#include "foundation/VXExpression.h"
+#include "core/foundation/Error.h"
+#include "core/foundation/Expression.h"
 #include "TestSupport.h"
 #include <gtest/gtest.h>
 #include <QHash>

@@ -1,7 +1,7 @@
+#include "core/foundation/FileWriter.h"
+#include "core/foundation/SpecStream.h"
 #include "FaultyFileOps.h"
 #include "TestSupport.h"
-#include "foundation/VXFileWriter.h"
-#include "foundation/VXSpecStream.h"
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>

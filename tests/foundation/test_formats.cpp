@@ -1,4 +1,4 @@
-#include "foundation/VXFormats.h"
+#include "core/foundation/Formats.h"
 #include "TestSupport.h"
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "foundation/VXError.h"
-#include "foundation/VXMoney.h"
+#include "core/foundation/Error.h"
+#include "core/foundation/Money.h"
 #include "TestSupport.h"
 #include <functional>
 #include <gtest/gtest.h>

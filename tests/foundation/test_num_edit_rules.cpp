@@ -1,5 +1,5 @@
-#include "foundation/VXNumEditRules.h"
-#include "foundation/VXError.h"
+#include "core/foundation/Error.h"
+#include "core/foundation/NumEditRules.h"
 #include "TestSupport.h"
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "foundation/VXError.h"
-#include "foundation/VXSpecStream.h"
-#include "foundation/VXUserInteraction.h"
+#include "core/foundation/Error.h"
+#include "core/foundation/SpecStream.h"
+#include "core/foundation/UserInteraction.h"
 #include "TestSupport.h"
 #include <QDir>
 #include <QFile>

@@ -1,9 +1,9 @@
 #pragma once
-#include "engine/VXFConstruction.h"
-#include "engine/VXFPositionRecords.h"
-#include "foundation/VXSpecStream.h"
-#include "model/VXFOrder.h"
-#include "model/VXFOrderSelection.h"
+#include "core/engine/PositionRecords.h"
+#include "core/engine/vxfConstruction.h"
+#include "core/foundation/SpecStream.h"
+#include "core/model/vxfOrder.h"
+#include "core/model/vxfOrderSelection.h"
 #include <QByteArray>
 #include <QList>
 #include <QString>

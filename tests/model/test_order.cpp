@@ -1,6 +1,6 @@
+#include "core/foundation/Error.h"
 #include "OrderTestFiles.h"
 #include "TestSupport.h"
-#include "foundation/VXError.h"
 #include <gtest/gtest.h>
 
 using namespace vx;

@@ -1,8 +1,8 @@
+#include "core/foundation/CodePage.h"
+#include "core/foundation/Error.h"
+#include "core/foundation/UserInteraction.h"
 #include "OrderTestFiles.h"
 #include "TestSupport.h"
-#include "foundation/VXCodePage.h"
-#include "foundation/VXError.h"
-#include "foundation/VXUserInteraction.h"
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>

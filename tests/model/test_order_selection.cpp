@@ -1,9 +1,9 @@
 #include "CatalogFixture.h"
+#include "core/config/ConfigList.h"
+#include "core/foundation/Error.h"
+#include "core/foundation/UserInteraction.h"
 #include "OrderTestFiles.h"
 #include "TestSupport.h"
-#include "config/CfgList.h"
-#include "foundation/VXError.h"
-#include "foundation/VXUserInteraction.h"
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>

@@ -1,10 +1,10 @@
 #include "CatalogFixture.h"
+#include "core/config/ConfigList.h"
+#include "core/db/Schema.h"
+#include "core/engine/vxfConstruction.h"
+#include "core/model/vxfOrder.h"
+#include "core/registry/OrderRegistry.h"
 #include "TestSupport.h"
-#include "config/CfgList.h"
-#include "db/VXSchema.h"
-#include "model/VXFOrder.h"
-#include "engine/VXFConstruction.h"
-#include "registry/VXOrderRegistry.h"
 #include <gtest/gtest.h>
 #include <QDir>
 

@@ -1,5 +1,5 @@
+#include "core/reports/AmountInWords.h"
 #include "TestSupport.h"
-#include "reports/VXAmountInWords.h"
 #include <gtest/gtest.h>
 #include <limits>
 

@@ -1,6 +1,6 @@
 #include "CatalogFixture.h"
-#include "db/VXSchema.h"
-#include "foundation/VXError.h"
+#include "core/db/Schema.h"
+#include "core/foundation/Error.h"
 
 namespace vxtest {
 

@@ -1,7 +1,7 @@
 #pragma once
-#include "config/VXFSetupX.h"
-#include "db/VXDataModule.h"
-#include "foundation/VXUserInteraction.h"
+#include "core/config/vxfSetup.h"
+#include "core/db/DM.h"
+#include "core/foundation/UserInteraction.h"
 #include <QList>
 #include <QString>
 #include <QStringList>

@@ -1,5 +1,5 @@
 #pragma once
-#include "foundation/VXFileWriter.h"
+#include "core/foundation/FileWriter.h"
 #include <cerrno>
 #include <QDir>
 
