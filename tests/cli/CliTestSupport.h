@@ -17,7 +17,7 @@
 #include <memory>
 
 // valtrix-cli run as a user runs it, on demo installations in temporary directories, with the
-// per-user registry in a temporary file.
+// per-user store in a temporary file.
 
 namespace {
 

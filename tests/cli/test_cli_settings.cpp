@@ -1,7 +1,7 @@
 #include "CliTestSupport.h"
 #include <sys/stat.h>
 
-// Commands that only read leave the shared settings file and the user's registry as they were.
+// Commands that only read leave the shared settings file and the per-user store as they were.
 
 namespace {
 
@@ -27,7 +27,7 @@ void PrintTo(const TStamp& s, std::ostream* os)
     *os << s.Bytes.size() << " bytes, inode " << s.Inode << ", modified " << s.ModifiedNs;
 }
 
-// Points the per-user registry elsewhere for a while.
+// Points the per-user store elsewhere for a while.
 class TRegistryAt {
 public:
     explicit TRegistryAt(const QString& file) : Saved(qgetenv("VALTRIX_REGISTRY"))

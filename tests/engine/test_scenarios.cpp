@@ -25,7 +25,7 @@ struct TRun {
     QString Err;
 };
 
-// valtrix-cli with the per-user registry in a file of the test, so the user's own stays untouched.
+// valtrix-cli with the per-user store in a file of the test, so the user's own stays untouched.
 TRun RunCli(const QString& registry, const QStringList& args)
 {
     QProcess p;

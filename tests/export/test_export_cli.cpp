@@ -9,7 +9,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-// "valtrix-cli export" as a user runs it, on a demo installation with the per-user registry in
+// "valtrix-cli export" as a user runs it, on a demo installation with the per-user store in
 // a temporary file.
 
 namespace {

@@ -22,7 +22,7 @@ struct TSetupFileValue {
     bool operator==(const TSetupFileValue&) const = default;
 };
 
-// One value of the user's registry key as stored (Booleans as 1 and 0).
+// One value of the per-user store key as stored (Booleans as 1 and 0).
 struct TSetupRegistryValue {
     QString Name;
     int Value = 0;
@@ -34,7 +34,7 @@ inline const QString SetupRegistryKey = QStringLiteral("\\SoftWare\\Kestra\\Valt
 
 // The application's settings: the firm, defaults of new orders, money, VAT, the FTP
 // connection (all from the configuration's settings file, shared by every user of the
-// catalog) and the user's options and window states (from the user's registry). Created
+// catalog) and the user's options and window states (from the per-user store). Created
 // after the configuration is chosen; destroying it stores, when it was loaded, the values that
 // differ from those loaded, and nothing else: a run that changes nothing writes nothing.
 class TvxfSetup {

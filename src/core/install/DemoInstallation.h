@@ -8,7 +8,7 @@ namespace vx {
 // file ("Catalog"), the server directory with orders, selections, recycled and archived
 // orders, the order registry database and the export directory ("Server"), the report
 // directory ("Reports"), sample orders built from the embedded build input and entered in the
-// order registry, and a configuration of the user's registry pointing at all of it, made the
+// order registry, and a configuration of the per-user store pointing at all of it, made the
 // default one.
 //
 // Running it again on the same directory refreshes the demo: the catalog database is replaced
