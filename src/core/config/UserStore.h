@@ -8,7 +8,7 @@ class QSettings;
 
 namespace vx {
 
-// The current user's store of options (the Windows registry there). Keys are paths such as
+// The current user's store of options (the registry on Windows). Keys are paths such as
 // "\SoftWare\Kestra\Valtrix\Dezeduder380\DBConfig\GU"; names of keys and values compare
 // without case, as in the Windows registry.
 //
