@@ -3,6 +3,7 @@
 #include "core/db/DM.h"
 #include "core/engine/CatalogService.h"
 #include "core/engine/vxfConstruction.h"
+#include "core/engine/vxfOrderBase.h"
 #include "core/engine/vxfFurnComp.h"
 #include "core/foundation/CodePage.h"
 #include "core/foundation/CommonTools.h"

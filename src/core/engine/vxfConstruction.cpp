@@ -357,7 +357,7 @@ QPointF TvxfFlugel::SideMidpoint(int index) const
 
 // ---------------------------------------------------------------------------------------------
 
-TvxfConstruction::TvxfConstruction(TvxfOrder* order)
+TvxfConstruction::TvxfConstruction(TvxfOrderBase* order)
     : LeftFlugel(std::make_unique<TvxfFlugel>(this)), RightFlugel(std::make_unique<TvxfFlugel>(this)), Order(order)
 {
 }

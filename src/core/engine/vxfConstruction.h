@@ -17,7 +17,7 @@ namespace vx {
 class TSpecStream;
 class TvxfFlugel;
 class TvxfConstruction;
-class TvxfOrder;
+class TvxfOrderBase;
 class TCatalogNames;
 
 // A corner; coordinates in 0.1 mm, origin top-left, Y downward.
@@ -129,7 +129,7 @@ public:
 
 class TvxfConstruction {
 public:
-    explicit TvxfConstruction(TvxfOrder* order = nullptr);
+    explicit TvxfConstruction(TvxfOrderBase* order = nullptr);
     ~TvxfConstruction();
     TvxfConstruction(const TvxfConstruction&) = delete;
     TvxfConstruction& operator=(const TvxfConstruction&) = delete;
@@ -152,7 +152,7 @@ public:
     uint8_t Layout = 2;        // 2 one sash; 1 two sashes, right first; 0 two sashes, left first
     std::unique_ptr<TvxfFlugel> LeftFlugel;
     std::unique_ptr<TvxfFlugel> RightFlugel;
-    TvxfOrder* Order;
+    TvxfOrderBase* Order;   // the order (TvxfOrder) the position belongs to, or none
 
     static uint8_t LayoutOfFigure(uint8_t figure);
     // Gives the empty sashes of a new position their outlines.

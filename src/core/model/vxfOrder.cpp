@@ -176,4 +176,9 @@ void TvxfOrder::CollectMaterials(TMatList* target) const
         m->Sum = m->NetPrice.mulDouble(double(m->Quantity));
 }
 
+TvxfOrder* OrderOf(const TvxfConstruction& position)
+{
+    return static_cast<TvxfOrder*>(position.Order);
+}
+
 } // namespace vx

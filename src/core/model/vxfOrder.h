@@ -1,5 +1,6 @@
 #pragma once
 #include "core/engine/vxfMatListItem.h"
+#include "core/engine/vxfOrderBase.h"
 #include "core/foundation/DateTime.h"
 #include "core/foundation/Money.h"
 #include <QString>
@@ -17,7 +18,7 @@ inline const QString OrderSignature = QStringLiteral("Valtrix Furniture Order Fi
 // A customer order: the header, the currency with its rates, the VAT settings, notes and the
 // positions in display order. The order owns its positions and rate items; every position
 // points back to it and the list holds no empty entries.
-class TvxfOrder {
+class TvxfOrder : public TvxfOrderBase {
 public:
     TvxfOrder();
     ~TvxfOrder();
@@ -41,8 +42,7 @@ public:
     TDateTime RegDate;
     bool RegDateSet = true;
     QString ProfSys;
-    QString InnerProfColor;
-    QString OuterProfColor;
+    // InnerProfColor, OuterProfColor: from TvxfOrderBase
     QString FurnSys;
     QString FurnColor;
     QString Handle;
@@ -121,5 +121,8 @@ private:
 
     TvxfConstruction& Adopt(const std::unique_ptr<TvxfConstruction>& position);
 };
+
+// The order a position belongs to, or null: every order a position points to is a TvxfOrder.
+TvxfOrder* OrderOf(const TvxfConstruction& position);
 
 } // namespace vx

@@ -476,7 +476,7 @@ TvxfFlugel* TSetFurnDlg::CurrentSash() const
 void TSetFurnDlg::Prepare(TvxfConstruction* position)
 {
     FPosition = position;
-    FOrder = position->Order;
+    FOrder = OrderOf(*position);
     const TvxfSetup& setup = Setup();
 
     PosNoEdit->setText(position->PosNo);
