@@ -1,9 +1,9 @@
 #pragma once
-#include <QColor>
-#include <QFont>
+#include "core/reports/ReportFont.h"
+#include "core/reports/frBand.h"
+#include "core/reports/frView.h"
 #include <QHash>
 #include <QImage>
-#include <QRectF>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -44,24 +44,6 @@ class QPagedPaintDevice;
 
 namespace vx {
 
-class TfrReport;
-
-enum class TfrBandType {
-    ReportTitle,
-    ReportSummary,
-    PageHeader,
-    PageFooter,
-    MasterHeader,
-    MasterData,
-    MasterFooter,
-    DetailHeader,
-    DetailData,
-    DetailFooter,
-    SubDetailHeader,
-    SubDetailData,
-    SubDetailFooter,
-};
-
 // A dataset of the application: the engine walks it for the band bound to its name.
 struct TfrUserDataset {
     QString Name;
@@ -69,101 +51,6 @@ struct TfrUserDataset {
     std::function<void()> OnNext;
     std::function<void()> OnPrior;
     std::function<bool()> OnCheckEOF;   // past the last row
-};
-
-enum TfrFrameSide { frLeft = 1, frTop = 2, frRight = 4, frBottom = 8, frAll = 15 };
-
-// A report object. Prepared pages hold copies with page positions.
-class TfrView {
-public:
-    virtual ~TfrView() = default;
-    virtual std::unique_ptr<TfrView> Clone() const = 0;
-    virtual QString TypeName() const = 0;
-
-    QString Name;
-    QRectF Rect;                 // mm: in its band in a template, on the page when prepared
-    int Frame = 0;               // TfrFrameSide bits
-    double FrameWidth = 0.2;     // mm
-    QColor FrameColor = Qt::black;
-    QColor Fill;                 // invalid: transparent
-    bool Stretched = false;      // grows with its text and fills the band's height
-
-    // Evaluates the content for the current row; the height the content needs, in mm.
-    virtual void Prepare(TfrReport& report) { Q_UNUSED(report); }
-    virtual double NeededHeight() const { return Rect.height(); }
-    // Draws at the page's scale (pixels per mm) and offset (pixels).
-    virtual void Draw(QPainter& painter, double scaleX, double scaleY, QPointF offset) const;
-    // The text an export writes for the object; empty for graphics.
-    virtual QString PlainText() const { return QString(); }
-
-protected:
-    QRect PixelRect(double scaleX, double scaleY, QPointF offset) const;
-    void DrawBackground(QPainter& painter, const QRect& r) const;
-    void DrawFrame(QPainter& painter, const QRect& r, double scaleX) const;
-};
-
-// Text with [expression] placeholders.
-class TfrMemoView : public TfrView {
-public:
-    std::unique_ptr<TfrView> Clone() const override { return std::make_unique<TfrMemoView>(*this); }
-    QString TypeName() const override { return QStringLiteral("memo"); }
-
-    QString Memo;                 // as written in the template
-    QString Text;                 // evaluated
-    QString FontFamily;
-    double FontSize = 9;          // points
-    bool Bold = false, Italic = false, Underline = false;
-    QColor Color = Qt::black;
-    Qt::Alignment Align = Qt::AlignLeft | Qt::AlignTop;
-    bool WordWrap = true;
-    // Value format of the placeholders: "" as the value reads, "N2" number with two decimals and
-    // thousands separators, "M" money as the program writes amounts ("M0".."M4" decimals), "D"
-    // short date; a trailing "Z" leaves a zero empty.
-    QString Format;
-
-    void Prepare(TfrReport& report) override;
-    double NeededHeight() const override;
-    void Draw(QPainter& painter, double scaleX, double scaleY, QPointF offset) const override;
-    QString PlainText() const override { return Text; }
-
-    QFont PixelFont(double pixelsPerMm) const;
-    int TextFlags() const;
-};
-
-class TfrLineView : public TfrView {
-public:
-    std::unique_ptr<TfrView> Clone() const override { return std::make_unique<TfrLineView>(*this); }
-    QString TypeName() const override { return QStringLiteral("line"); }
-    void Draw(QPainter& painter, double scaleX, double scaleY, QPointF offset) const override;
-};
-
-// A rectangle: frame and fill only.
-class TfrShapeView : public TfrView {
-public:
-    std::unique_ptr<TfrView> Clone() const override { return std::make_unique<TfrShapeView>(*this); }
-    QString TypeName() const override { return QStringLiteral("rect"); }
-};
-
-class TfrPictureView : public TfrView {
-public:
-    std::unique_ptr<TfrView> Clone() const override { return std::make_unique<TfrPictureView>(*this); }
-    QString TypeName() const override { return QStringLiteral("picture"); }
-    QImage Picture;
-    bool KeepAspect = true;
-    // False when the file cannot be read as a picture (the picture stays as it was).
-    bool LoadPicture(const QString& fileName);
-    void Draw(QPainter& painter, double scaleX, double scaleY, QPointF offset) const override;
-};
-
-class TfrBand {
-public:
-    TfrBandType Type = TfrBandType::MasterData;
-    QString Name;
-    double Height = 0;            // mm
-    QString DatasetName;          // data bands
-    bool Repeat = false;          // headers: printed again on every new page of their data
-    std::vector<std::unique_ptr<TfrView>> Objects;
-    QStringList Aggregates;       // SUM argument texts the band's data rows accumulate
 };
 
 struct TfrPageSetup {
@@ -178,10 +65,6 @@ struct TfrPreparedPage {
 
 // The expression with the brackets around variable names taken out (outside quoted texts).
 QString StripBrackets(const QString& expression);
-
-// The fonts the engine writes with: DejaVu Sans (Cyrillic included) from the system's fonts,
-// registered with Qt when it does not know the family yet.
-QString ReportFontFamily();
 
 class TfrReport {
 public:

@@ -1,0 +1,21 @@
+#include "core/reports/ReportFont.h"
+#include <QDir>
+#include <QFontDatabase>
+
+namespace vx {
+
+QString ReportFontFamily()
+{
+    static const QString family = [] {
+        const QString name = QStringLiteral("DejaVu Sans");
+        if (!QFontDatabase::families().contains(name)) {
+            const QDir dir(QStringLiteral("/usr/share/fonts/truetype/dejavu"));
+            for (const QString& f : dir.entryList({QStringLiteral("DejaVuSans*.ttf")}, QDir::Files))
+                QFontDatabase::addApplicationFont(dir.filePath(f));
+        }
+        return name;
+    }();
+    return family;
+}
+
+} // namespace vx

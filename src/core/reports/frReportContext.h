@@ -1,0 +1,56 @@
+#pragma once
+#include "core/foundation/Expression.h"
+#include "core/reports/frReport.h"
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+// The report engine's own parts, shared by its files: the expression context and the state of
+// the building. Not for the report's users.
+
+namespace vx {
+
+// Page numbers are known only when a band has its place, the page count at the end: their
+// variables give markers that are replaced then.
+inline const QString PageMarker = QStringLiteral("\x01PAGE\x01");
+inline const QString TotalMarker = QStringLiteral("\x01TOTALPAGES\x01");
+
+inline double PointsToMm(double points) { return points * 25.4 / 72; }
+
+class TfrReportContext : public TExprContext {
+public:
+    explicit TfrReportContext(TfrReport& report) : Report(report)
+    {
+        UnknownVariables = TUnknownName::Fail;
+        UnknownFunctions = TUnknownName::Fail;
+    }
+    bool GetVariable(const QString& name, QVariant& value) override;
+    bool CallFunction(const QString& name, const TExprArgs& args, QVariant& result) override;
+
+    TfrReport& Report;
+};
+
+struct TfrReport::TImpl {
+    explicit TImpl(TfrReport& report) : Ctx(report) {}
+
+    TfrReportContext Ctx;
+    // Building
+    std::vector<TfrPreparedPage>* Pages = nullptr;
+    double CurY = 0;
+    double PageBottom = 0;
+    bool PageHasBody = false;
+    int Line = 0;
+    TfrBand* AggBand = nullptr;
+    QHash<const TfrBand*, QHash<QString, double>> Sums;
+    QHash<const TfrBand*, int> Counts;
+    std::vector<TfrBand*> RepeatHeaders;
+};
+
+// The text with every [expression] replaced by its value in the format.
+QString ExpandMemo(TfrReport& report, const QString& memo, const QString& format);
+
+// Argument texts of every call of the function in a text ("SUM([_OMS_COST])" gives "[_OMS_COST]").
+QStringList CallArguments(const QString& text, const QString& function);
+
+} // namespace vx
