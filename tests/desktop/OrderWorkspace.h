@@ -1,6 +1,7 @@
 #pragma once
 #include "core/config/vxfSetup.h"
 #include "core/db/DM.h"
+#include "core/export/Export.h"
 #include "core/foundation/CommonTools.h"
 #include "core/foundation/UserInteraction.h"
 #include "desktop/main/MainForm.h"
@@ -9,12 +10,56 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <functional>
 #include <memory>
 
 namespace vxtest {
 
+// Answers a test gives in place of the order window's fittings dialog and exports; empty, the
+// window opens the real ones.
+struct TOrderAnswers {
+    std::function<bool(vx::TvxfConstruction& position)> Fittings;
+    std::function<void(vx::TExportKind kind, vx::TvxfOrder& order)> Export;
+};
+
+inline TOrderAnswers& OrderAnswers()
+{
+    static TOrderAnswers answers;
+    return answers;
+}
+
+// The order window with the test's answers.
+class TTestOrderForm : public vx::TOrderForm {
+public:
+    using TOrderForm::TOrderForm;
+
+protected:
+    bool EditFittings(vx::TvxfConstruction& position) override
+    {
+        return OrderAnswers().Fittings ? OrderAnswers().Fittings(position) : TOrderForm::EditFittings(position);
+    }
+    void ExportOrder(vx::TExportKind kind) override
+    {
+        if (OrderAnswers().Export)
+            OrderAnswers().Export(kind, Order());
+        else
+            TOrderForm::ExportOrder(kind);
+    }
+};
+
+// The main window opening the test's order windows.
+class TTestMainForm : public vx::TMainForm {
+protected:
+    QWidget* NewChildWindow(vx::TChildKind kind, vx::TMdiChild* source) override
+    {
+        if (kind == vx::TChildKind::Order)
+            return new TTestOrderForm(this);
+        return TMainForm::NewChildWindow(kind, source);
+    }
+};
+
 // The running program around the order windows: the configuration's settings, the data module,
-// the shell's windows with their real hooks and the main window with its workspace.
+// and the main window with its workspace.
 struct TOrderWorkspace {
     std::unique_ptr<vx::TvxfSetup> Settings;
     std::unique_ptr<vx::TScopedUI> ScopedUI;
@@ -34,8 +79,7 @@ struct TOrderWorkspace {
         ScopedUI = std::make_unique<vx::TScopedUI>(ui);
         Module = std::make_unique<vx::TDM>();
         vx::SetDM(Module.get());
-        vx::InstallShellWindows(vx::TMainForm::Hooks());
-        Main = std::make_unique<vx::TMainForm>();
+        Main = std::make_unique<TTestMainForm>();
         Main->OpenWorkspace();
         Main->show();
         if (!QTest::qWaitForWindowExposed(Main.get()))
@@ -54,8 +98,7 @@ struct TOrderWorkspace {
         if (Settings)
             Settings->Loaded = false; // nothing to store from a test
         Settings.reset();
-        vx::TMainForm::Hooks() = vx::TShellHooks();
-        vx::TOrderForm::Hooks() = vx::TOrderFormHooks();
+        OrderAnswers() = TOrderAnswers();
     }
 };
 

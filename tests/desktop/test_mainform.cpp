@@ -18,6 +18,8 @@
 #include <QToolButton>
 #include <QtTest>
 #include <cstring>
+#include <functional>
+#include <optional>
 
 using namespace vx;
 using namespace vxtest;
@@ -35,14 +37,18 @@ public:
 
     TChildKind ChildKind() const override { return Kind; }
     QList<QMenu*> ChildMenus() override { return Menus; }
-    void UpdateCommands(TMainForm& main) override
+    TChildCommands ChildCommands() override
     {
-        if (Kind == TChildKind::Registry)
-            return;
-        main.SaveItem->setEnabled(Modified);
-        main.SaveAsItem->setEnabled(true);
-        main.SaveAllItem->setEnabled(Modified);
-        main.PrintBut->setEnabled(true);
+        if (Commands)
+            return *Commands;
+        TChildCommands commands;
+        if (Kind != TChildKind::Registry) {
+            commands.Save = Modified;
+            commands.SaveAs = true;
+            commands.Print = true;
+            commands.Properties = commands.NewPosition = commands.EditPosition = commands.DeletePosition = true;
+        }
+        return commands;
     }
     void ExecuteCommand(TChildCommand command) override
     {
@@ -73,6 +79,7 @@ public:
     bool Refuse = false;
     bool LoadResult = true;
     QList<QMenu*> Menus;
+    std::optional<TChildCommands> Commands;   // reported as they are, when set
 
 protected:
     void closeEvent(QCloseEvent* event) override
@@ -85,6 +92,18 @@ protected:
     }
 };
 
+// The main window opening the test's children: Windows gives the child of a kind.
+class TFakeShell : public TMainForm {
+public:
+    std::function<QWidget*(TChildKind kind)> Windows;
+
+protected:
+    QWidget* NewChildWindow(TChildKind kind, TMdiChild* source) override
+    {
+        return Windows ? Windows(kind) : TMainForm::NewChildWindow(kind, source);
+    }
+};
+
 } // namespace
 
 class TestMainForm : public QObject {
@@ -92,7 +111,7 @@ class TestMainForm : public QObject {
 
     std::unique_ptr<TTestInstallation> Inst;
     std::unique_ptr<TvxfSetup> Settings;
-    std::unique_ptr<TMainForm> Main;
+    std::unique_ptr<TFakeShell> Main;
     QStringList Log;
 
     TFakeChild* AddFake(TChildKind kind, const QString& name)
@@ -136,7 +155,7 @@ private Q_SLOTS:
         Settings = std::make_unique<TvxfSetup>();
         QVERIFY(Settings->Loaded);
         SetSetup(Settings.get());
-        Main = std::make_unique<TMainForm>();
+        Main = std::make_unique<TFakeShell>();
         Main->show();
         QVERIFY(QTest::qWaitForWindowExposed(Main.get()));
         Log.clear();
@@ -149,7 +168,6 @@ private Q_SLOTS:
         Settings->Loaded = false;   // nothing to store from a test
         Settings.reset();
         Inst.reset();
-        TMainForm::Hooks() = TShellHooks();
     }
 
     void layoutOfTheWindow()
@@ -185,22 +203,46 @@ private Q_SLOTS:
         QVERIFY(!Main->PrintBut->isEnabled());
         QVERIFY(!Main->OrderToolBar->isVisible());
         QVERIFY(!Main->RegistryToolBar->isVisible());
-        // No windows for these yet: present and disabled.
-        for (QAction* a : {Main->NewOrderItem, Main->NewOrderSelectionItem, Main->OpenItem, Main->OrderListItem,
-                           Main->CurrencyItem, Main->FirmNameItem, Main->PriceGrpItem})
+        // Commands whose windows this build does not have: present and disabled.
+        for (QAction* a : {Main->NewOrderSelectionItem, Main->OrderListItem, Main->OrderListBut, Main->CurrencyItem,
+                           Main->FirmNameItem, Main->PriceGrpItem, Main->CatalogItem, Main->FTPItem,
+                           Main->ReportDesignItem})
             QVERIFY2(!a->isEnabled(), qPrintable(a->text()));
-        QVERIFY(!Main->NewBut->isEnabled());
-        QVERIFY(!Main->OpenBut->isEnabled());
         QVERIFY(!Main->ReportDesignItem->isVisible());
-        // Installed windows enable their commands, and the tool buttons follow the menu items.
-        TMainForm::Hooks().NewOrderWindow = [this](TMainForm&) { return new TFakeChild(TChildKind::Order, &Log, "A"); };
-        Main->UpdateMenuItems();
+        // The order window opens by "New" and "Open"; the tool buttons follow the menu items.
         QVERIFY(Main->NewOrderItem->isEnabled());
         QVERIFY(Main->NewItem->isEnabled());
         QVERIFY(Main->NewBut->isEnabled());
         QVERIFY(Main->OpenItem->isEnabled());
         QVERIFY(Main->OpenBut->isEnabled());
-        QVERIFY(!Main->NewOrderSelectionItem->isEnabled());
+    }
+
+    // Each command a child reports enables the main window's items for it and no other; a
+    // command without a window stays disabled whatever the child reports.
+    void childCommandsSetTheMainWindowsItems()
+    {
+        TFakeChild* child = AddFake(TChildKind::Order, QStringLiteral("child"));
+        const struct {
+            bool TChildCommands::*Flag;
+            QList<QAction*> Enabled;
+        } cases[] = {
+            {&TChildCommands::Save, {Main->SaveItem, Main->SaveAllItem, Main->SaveBut}},
+            {&TChildCommands::SaveAs, {Main->SaveAsItem}},
+            {&TChildCommands::Print, {}},
+            {&TChildCommands::Properties, {Main->OrderPropBut}},
+            {&TChildCommands::NewPosition, {Main->NewPosBut}},
+            {&TChildCommands::EditPosition, {Main->EditPosBut}},
+            {&TChildCommands::DeletePosition, {Main->DeletePosBut}},
+        };
+        const QList<QAction*> items{Main->SaveItem, Main->SaveAllItem, Main->SaveBut, Main->SaveAsItem, Main->PrintBut,
+                                    Main->OrderPropBut, Main->NewPosBut, Main->EditPosBut, Main->DeletePosBut};
+        for (const auto& c : cases) {
+            child->Commands = TChildCommands();
+            (*child->Commands).*(c.Flag) = true;
+            Main->UpdateMenuItems();
+            for (QAction* a : items)
+                QVERIFY2(a->isEnabled() == c.Enabled.contains(a), qPrintable(a->toolTip()));
+        }
     }
 
     // The active child decides its commands, brings its tool bar and merges its menus.
@@ -220,7 +262,7 @@ private Q_SLOTS:
         QVERIFY(!Main->SaveItem->isEnabled());
         QVERIFY(!Main->SaveBut->isEnabled());
         QVERIFY(Main->SaveAsItem->isEnabled());
-        QVERIFY(Main->PrintBut->isEnabled());
+        QVERIFY(!Main->PrintBut->isEnabled());   // printing has no window in this build
         QVERIFY(Main->OrderToolBar->isVisible());
         QVERIFY(!Main->RegistryToolBar->isVisible());
         QCOMPARE(TopMenus(), QStringList({QStringLiteral("&Файл"), QStringLiteral("&Заказ"), QStringLiteral("&Установки"),
@@ -337,13 +379,9 @@ private Q_SLOTS:
 
     void openDialogOpensEachFileInItsWindow()
     {
-        TMainForm::Hooks().NewOrderWindow = [this](TMainForm&) {
-            return new TFakeChild(TChildKind::Order, &Log, QStringLiteral("order"));
+        Main->Windows = [this](TChildKind kind) {
+            return new TFakeChild(kind, &Log, kind == TChildKind::Selection ? QStringLiteral("selection") : QStringLiteral("order"));
         };
-        TMainForm::Hooks().NewSelectionWindow = [this](TMainForm&, TMdiChild*) {
-            return new TFakeChild(TChildKind::Selection, &Log, QStringLiteral("selection"));
-        };
-        Main->UpdateMenuItems();
         const QString orders = ResolvePath(RunPaths().OrdersDir);
         const QString selections = ResolvePath(RunPaths().SelectionDir);
         TTestInstallation::WriteFile(orders + QStringLiteral("/1.vfo370"), "x");
@@ -389,10 +427,7 @@ private Q_SLOTS:
     // A new order window opens its properties after the current event.
     void newOrderAsksForPropertiesDeferred()
     {
-        TMainForm::Hooks().NewOrderWindow = [this](TMainForm&) {
-            return new TFakeChild(TChildKind::Order, &Log, QStringLiteral("new"));
-        };
-        Main->UpdateMenuItems();
+        Main->Windows = [this](TChildKind kind) { return new TFakeChild(kind, &Log, QStringLiteral("new")); };
         Main->NewOrderItem->trigger();
         QCOMPARE(Main->ChildCount(), 1);
         QVERIFY(Log.isEmpty());

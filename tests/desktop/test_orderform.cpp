@@ -34,7 +34,7 @@ void OnDialog(const QString& name, std::function<void(QDialog*)> action)
                   [action](QWidget* w) { action(static_cast<QDialog*>(w)); });
 }
 
-// Fills the stand-in of the order properties and presses OK.
+// Fills the order properties and presses OK.
 void AnswerProperties(const QString& number, const QString& customer = QString(), bool ok = true)
 {
     OnDialog(QStringLiteral("OrderPropDlg"), [=](QDialog* d) {
@@ -63,6 +63,13 @@ std::unique_ptr<TvxfConstruction> MakePosition(TvxfOrder& order, const QString& 
     return p;
 }
 
+// The window's own behaviour is tested on positions with their geometry only; the fittings
+// dialog has its own tests.
+bool SkipFittings(TvxfConstruction&)
+{
+    return true;
+}
+
 } // namespace
 
 class TestOrderForm : public QObject, private TOrderWorkspace {
@@ -73,7 +80,7 @@ class TestOrderForm : public QObject, private TOrderWorkspace {
 
     TOrderForm* AddForm()
     {
-        auto* form = new TOrderForm(Main.get());
+        auto* form = new TTestOrderForm(Main.get());
         Main->AddChild(form);
         QApplication::processEvents();
         return form;
@@ -136,9 +143,7 @@ private Q_SLOTS:
     {
         Inst = std::make_unique<TTestInstallation>();
         QVERIFY(StartWorkspace(QStringLiteral("Тест"), &Dialogs));
-        // The window's own behaviour is tested on positions with their geometry only; the
-        // fittings dialog has its own tests.
-        TOrderForm::Hooks().SetFurnDialog = nullptr;
+        OrderAnswers().Fittings = SkipFittings;
     }
 
     void cleanup()
@@ -171,11 +176,11 @@ private Q_SLOTS:
         QCOMPARE(form->Order().PositionCount(), 0);
 
         // A cancelled fittings dialog discards the new position as well.
-        TOrderForm::Hooks().SetFurnDialog = [](QWidget*, TvxfConstruction&) { return false; };
+        OrderAnswers().Fittings = [](TvxfConstruction&) { return false; };
         OnModal<TSimplePosPropDlg>([](TSimplePosPropDlg* d) { d->accept(); });
         form->NewPosition();
         QCOMPARE(form->Order().PositionCount(), 0);
-        TOrderForm::Hooks().SetFurnDialog = nullptr;
+        OrderAnswers().Fittings = SkipFittings;
 
         // One position per figure: rectangle, two sashes, triangle, arch.
         for (int figure : {0, 1, 5, 7}) {
@@ -446,9 +451,9 @@ private Q_SLOTS:
         QVERIFY(loaded->RecalcItem->isEnabled());
         QVERIFY(loaded->CopyItem->isEnabled());
         QVERIFY(!loaded->PasteItem->isEnabled());
-        QVERIFY(!Main->PrintBut->isEnabled());   // no report list yet
-        // With the fittings dialog installed, editing works on a copy.
-        TOrderForm::Hooks().SetFurnDialog = [](QWidget*, TvxfConstruction& p) {
+        QVERIFY(!Main->PrintBut->isEnabled());   // printing has no window in this build
+        // Editing is the fittings dialog on a copy.
+        OrderAnswers().Fittings = [](TvxfConstruction& p) {
             p.Name = QStringLiteral("edited");
             return true;
         };
@@ -459,7 +464,7 @@ private Q_SLOTS:
         QCOMPARE(loaded->Order().Position(0)->Name, QStringLiteral("edited"));
         QVERIFY(loaded->Order().Position(0) != before);
         QCOMPARE(loaded->ListView->topLevelItem(0)->text(5), QStringLiteral("edited"));
-        TOrderForm::Hooks().SetFurnDialog = [](QWidget*, TvxfConstruction& p) {
+        OrderAnswers().Fittings = [](TvxfConstruction& p) {
             p.Name = QStringLiteral("dropped");
             return false;
         };
@@ -485,6 +490,35 @@ private Q_SLOTS:
         QVERIFY(check.LoadFromFile(Orders + QStringLiteral("/D-2.vfo370")));
         QCOMPARE(check.PositionCount(), 2);
         QVERIFY(!Main->SaveItem->isEnabled());
+    }
+
+    // The order window reports its commands as a value that the main window sets its buttons
+    // from: a selected position enables editing and deleting it, a change enables saving.
+    void commandStatesReachTheMainWindow()
+    {
+        TOrderForm* form = Open(WriteOrder(QStringLiteral("C-1"), {{"1", "a", 0, 1}, {"2", "b", 0, 2}}));
+        QVERIFY(form);
+        form->SelectRow(-1);
+        TChildCommands commands = form->ChildCommands();
+        QVERIFY(!commands.EditPosition && !commands.DeletePosition && !commands.Save);
+        QVERIFY(commands.NewPosition && commands.Properties && commands.SaveAs && commands.Print);
+        QVERIFY(!Main->EditPosBut->isEnabled());
+        QVERIFY(!Main->DeletePosBut->isEnabled());
+        QVERIFY(!Main->SaveBut->isEnabled());
+        QVERIFY(Main->NewPosBut->isEnabled());
+        QVERIFY(Main->OrderPropBut->isEnabled());
+
+        form->SelectRow(1);
+        commands = form->ChildCommands();
+        QVERIFY(commands.EditPosition && commands.DeletePosition);
+        QVERIFY(Main->EditPosBut->isEnabled());
+        QVERIFY(Main->DeletePosBut->isEnabled());
+        QVERIFY(!Main->PrintBut->isEnabled());   // printing has no window in this build
+
+        form->SortNameItemClick();
+        QVERIFY(form->ChildCommands().Save);
+        QVERIFY(Main->SaveBut->isEnabled());
+        QVERIFY(Main->SaveItem->isEnabled());
     }
 
     void aFileOfANewerVersionOpensNoWindow()
@@ -569,7 +603,8 @@ private Q_SLOTS:
         QVERIFY(!form->ExportTBMItem->isVisible());
         QVERIFY(!form->ExportVorneItem->isVisible());
         int exported = 0;
-        TOrderForm::Hooks().ExportXML = [&](QWidget*, TvxfOrder& order) {
+        OrderAnswers().Export = [&](TExportKind kind, TvxfOrder& order) {
+            QCOMPARE(kind, TExportKind::VBH);
             QCOMPARE(&order, &form->Order());
             ++exported;
         };

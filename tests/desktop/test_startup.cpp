@@ -1,3 +1,4 @@
+#include "core/config/ConfigList.h"
 #include "core/config/vxfSetup.h"
 #include "core/db/DM.h"
 #include "core/foundation/Formats.h"
@@ -10,19 +11,28 @@
 #include <QMdiArea>
 #include <QMenuBar>
 #include <QtTest>
+#include <functional>
 
 using namespace vx;
 using namespace vxtest;
+
+namespace {
+
+// A main window whose exchange-rate dialog the test answers.
+class TCurrencyShell : public TMainForm {
+public:
+    std::function<bool(const QString& caption)> Currency;
+
+protected:
+    bool ExecuteCurrencyDialog(const QString& caption) override { return Currency(caption); }
+};
+
+} // namespace
 
 class TestStartup : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void cleanup()
-    {
-        TMainForm::Hooks() = TShellHooks();
-    }
-
     // The whole road: chooser with the preselected configuration, settings, data module, main
     // window with the configuration in its caption, and at the end the settings and the run
     // state stored.
@@ -182,30 +192,57 @@ private Q_SLOTS:
     {
         TTestInstallation inst;
         QStringList log;
-        bool confirmCurrency = true;
-        TMainForm::Hooks().CurrencyDialog = [&](QWidget*, const QString& caption) {
-            log.append(QStringLiteral("currency: ") + caption);
-            return confirmCurrency;
+        auto logPresentation = [&] {
+            OnModal<TPresentVeruradeDlg>([&](TPresentVeruradeDlg* dlg) {
+                log.append(QStringLiteral("presentation"));
+                dlg->accept();
+            });
         };
-        OnModal<TPresentVeruradeDlg>([&](TPresentVeruradeDlg* dlg) {
-            log.append(QStringLiteral("presentation"));
-            dlg->accept();
-        });
-        {
-            TValtrixApp app([](const TConfigList& list) { return std::optional<QString>(list.Names.first()); });
-            QVERIFY(app.Start({}));
-            QVERIFY(log.isEmpty());   // nothing before the event loop runs
-            QVERIFY(WaitFor([&] { return log.size() == 2; }));
-            QCOMPARE(log[0], QStringLiteral("presentation"));
-            QCOMPARE(log[1], QStringLiteral("currency: ") + app.MainForm()->CurrencyItem->text());
-            QCOMPARE(ReadLastCurrencyUpdate(RunPaths().ServerDir), QDate::currentDate());
-        }
+        // The main window's own requests, with an exchange-rate dialog the test answers.
+        auto runMainWindow = [&](const QStringList& args) {
+            ReadRunState(args);
+            QVERIFY(OpenConfiguration(QStringLiteral("Тест"), QString()));
+            TvxfSetup settings;
+            QVERIFY(settings.Loaded);
+            SetSetup(&settings);
+            TDM dm;
+            SetDM(&dm);
+            {
+                TCurrencyShell main;
+                main.Currency = [&](const QString& caption) {
+                    log.append(QStringLiteral("currency: ") + caption);
+                    return true;
+                };
+                main.OpenWorkspace();
+                main.QueueStartupRequests();
+                QVERIFY(log.isEmpty());   // nothing before the event loop runs
+                if (!args.isEmpty()) {
+                    QTest::qWait(100);
+                } else {
+                    QVERIFY(WaitFor([&] { return log.size() == 2; }));
+                    QCOMPARE(log[0], QStringLiteral("presentation"));
+                    QCOMPARE(log[1], QStringLiteral("currency: ") + main.CurrencyItem->text());
+                }
+            }
+            SetDM(nullptr);
+            SetSetup(nullptr);
+            settings.Loaded = false;   // nothing to store from a test
+        };
+        logPresentation();
+        runMainWindow({});
+        QCOMPARE(ReadLastCurrencyUpdate(RunPaths().ServerDir), QDate::currentDate());
         // Confirmed today: the next start asks no more; "/nopresentation" keeps the window away.
         log.clear();
-        TValtrixApp app([](const TConfigList& list) { return std::optional<QString>(list.Names.first()); });
-        QVERIFY(app.Start({QStringLiteral("-x/NOPRESENTATION")}));
-        QTest::qWait(100);
+        runMainWindow({QStringLiteral("-x/NOPRESENTATION")});
         QVERIFY(log.isEmpty());
+
+        // The program itself shows the presentation once its event loop runs.
+        logPresentation();
+        TValtrixApp app([](const TConfigList& list) { return std::optional<QString>(list.Names.first()); });
+        QVERIFY(app.Start({}));
+        QVERIFY(log.isEmpty());
+        QVERIFY(WaitFor([&] { return log.size() == 1; }));
+        QCOMPARE(log[0], QStringLiteral("presentation"));
     }
 
     void developerSwitchShowsTheDeveloperItems()

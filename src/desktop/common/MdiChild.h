@@ -6,8 +6,6 @@ class QMenu;
 
 namespace vx {
 
-class TMainForm;
-
 enum class TChildKind { Order, Registry, Selection };
 
 // Commands of the main window's tool bars that go to the active child window.
@@ -32,6 +30,18 @@ enum class TChildCommand {
     NavRefresh
 };
 
+// The main window's commands that an active child window decides, as the child reports them;
+// the main window sets its menu items and buttons from them.
+struct TChildCommands {
+    bool Save = false;   // "Сохранить" and "Сохранить все"
+    bool SaveAs = false;
+    bool Print = false;
+    bool Properties = false;
+    bool NewPosition = false;
+    bool EditPosition = false;
+    bool DeletePosition = false;
+};
+
 // What the main window needs of its child windows (order, registry and selection windows).
 // A child window is a QWidget that also implements this; it refuses to close by ignoring its
 // close event, which stops the main window's close and "Close all".
@@ -42,8 +52,9 @@ public:
     virtual TChildKind ChildKind() const = 0;
     // The child's own top menus, placed between "&Файл" and "&Установки" while it is active.
     virtual QList<QMenu*> ChildMenus() { return {}; }
-    // Sets the main window's commands the child decides (save, print, tool bar buttons).
-    virtual void UpdateCommands(TMainForm& main) { Q_UNUSED(main); }
+    // The commands the child decides; asked whenever it becomes the active one and after its
+    // commands.
+    virtual TChildCommands ChildCommands() { return {}; }
     virtual void ExecuteCommand(TChildCommand command) { Q_UNUSED(command); }
 
     // Documents (orders and selections).

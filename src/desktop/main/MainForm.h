@@ -23,27 +23,6 @@ struct TCopiedPositions {
     int PriceGrpNo = 0;
 };
 
-// The windows and dialogs the main window opens but other parts of the program provide. A
-// command whose window is not installed stays disabled.
-struct TShellHooks {
-    // A new child window (a QWidget implementing TMdiChild); the main window shows it.
-    std::function<QWidget*(TMainForm& main)> NewOrderWindow;
-    // A new selection window; source is the registry window whose selected orders it starts
-    // from, or nullptr.
-    std::function<QWidget*(TMainForm& main, TMdiChild* source)> NewSelectionWindow;
-    std::function<QWidget*(TMainForm& main)> NewRegistryWindow;
-    // The exchange-rate dialog with the given caption; true on OK.
-    std::function<bool(QWidget* parent, const QString& caption)> CurrencyDialog;
-    std::function<void(QWidget* parent)> FirmDialog;
-    std::function<void(QWidget* parent)> PriceGroupDialog;
-    std::function<void(QWidget* parent)> CatalogBrowser;
-    std::function<void(QWidget* parent)> FTPSetupDialog;
-    std::function<void(QWidget* parent)> ReportDesigner;
-};
-
-// Installs the windows the program has into the hooks; called once at start-up.
-void InstallShellWindows(TShellHooks& hooks);
-
 // The date of the last confirmed exchange-rate update, kept in "Valtrix.lcu" in the server
 // directory as 8 bytes (a date in days since 30.12.1899). A missing or unreadable file counts
 // as yesterday.
@@ -61,7 +40,8 @@ public:
     explicit TMainForm(QWidget* parent = nullptr);
     ~TMainForm() override;
 
-    static TShellHooks& Hooks();
+    // The open dialog's filter of selections (OpenItemClick).
+    static constexpr int SelectionOpenFilter = 2;
 
     // Connects the three databases, opens the catalog, sets the window state and notes the
     // start-up requests. Raises on a connection failure.
@@ -159,7 +139,8 @@ public Q_SLOTS:
     void NewOrderItemClick();
     void NewOrderSelectionItemClick();
     void NewButClick();
-    // filter: 0 and 1 the order filters, 2 the selection filter, -1 as the active child gives.
+    // filter: 0 and 1 the order filters, 2 (SelectionOpenFilter) the selection filter, -1 as the
+    // active child gives.
     void OpenItemClick(int filter = -1);
     void SaveItemClick();
     void SaveAsItemClick();
@@ -167,14 +148,9 @@ public Q_SLOTS:
     void CloseItemClick();
     void CloseAllItemClick();
     void PrinterSetupClick();
-    void ReportDesignItemClick();
     void ExitItemClick();
     void CurrencyItemClick();
-    void FirmNameItemClick();
     void OptionsItemClick();
-    void FTPItemClick();
-    void CatalogItemClick();
-    void PriceGrpItemClick();
     void WindowCascadeItemClick();
     void WindowTileItemClick();
     void WindowArrangeItemClick();
@@ -189,6 +165,13 @@ Q_SIGNALS:
     void Closed();
 
 protected:
+    // The child window of the kind the main window opens: an order window; nullptr for a kind
+    // that has no window in this build. source: the registry window a new selection starts
+    // from, or nullptr. Virtual so that tests open children of their own.
+    virtual QWidget* NewChildWindow(TChildKind kind, TMdiChild* source = nullptr);
+    // The exchange-rate dialog with the caption; true on OK. This build has none: false.
+    virtual bool ExecuteCurrencyDialog(const QString& caption);
+
     void closeEvent(QCloseEvent* event) override;
     bool event(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -197,6 +180,7 @@ private:
     void CreateMenus();
     void CreateToolBars();
     void CreateStatusBar();
+    void ApplyChildCommands(const TChildCommands& commands);
     void ChildActivated();
     void ArrangeToolBars();
     void MergeChildMenus(TMdiChild* child);
@@ -207,6 +191,8 @@ private:
     void RunCurrencyDialog();
     QMdiSubWindow* FindRegistryWindow() const;
 
+    // Commands that open a window or dialog this build does not have; they stay disabled.
+    QList<QAction*> CommandsWithoutWindow;
     QList<std::function<void()>> StartupRequests;
     QList<QLabel*> Panels;
     QList<QPointer<QMenu>> MergedMenus;

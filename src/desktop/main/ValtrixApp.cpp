@@ -1,11 +1,14 @@
 #include "desktop/main/ValtrixApp.h"
 #include "core/config/vxfSetup.h"
 #include "core/db/DM.h"
+#include "core/export/Export.h"
 #include "core/foundation/Error.h"
 #include "desktop/main/ConfigListDlg.h"
 #include "desktop/main/MainForm.h"
 #include "desktop/main/SplashForm.h"
 #include <QApplication>
+#include <QDesktopServices>
+#include <QUrl>
 
 namespace vx {
 
@@ -66,7 +69,8 @@ void TValtrixApp::StartWindows()
     SetDM(FDM.get());
     progress(20);
 
-    InstallShellWindows(TMainForm::Hooks());
+    // An export opens the file it wrote with the program the desktop has for it.
+    SetExportFileOpener([](const QString& fileName) { QDesktopServices::openUrl(QUrl::fromLocalFile(fileName)); });
     FMain = std::make_unique<TMainForm>();
     progress(40);
 

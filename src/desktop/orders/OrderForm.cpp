@@ -5,6 +5,7 @@
 #include "core/engine/PositionRecords.h"
 #include "core/engine/vxfConstruction.h"
 #include "core/engine/vxfSizing.h"
+#include "core/export/Export.h"
 #include "core/foundation/Error.h"
 #include "core/foundation/Formats.h"
 #include "core/foundation/SpecStream.h"
@@ -15,25 +16,22 @@
 #include "desktop/common/AniForm.h"
 #include "desktop/common/DialogInteraction.h"
 #include "desktop/main/MainForm.h"
+#include "desktop/orders/OrderListView.h"
+#include "desktop/orders/OrderPropDlg.h"
+#include "desktop/orders/SetFurnDlg.h"
 #include "desktop/orders/SimplePosPropDlg.h"
+#include "desktop/orders/SketchBox.h"
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
-#include <QDialog>
-#include <QDialogButtonBox>
-#include <QDragMoveEvent>
 #include <QFileInfo>
-#include <QFormLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QMenu>
-#include <QPainter>
 #include <QPlainTextEdit>
-#include <QPushButton>
 #include <QSplitter>
 #include <QVBoxLayout>
 
@@ -74,118 +72,7 @@ QString NameOf(F lookup)
     }
 }
 
-// Until the order properties dialog comes: number, service number, customer, object, address
-// and telephone, so that a new order can be given its number and saved.
-bool EditOrderHeader(QWidget* parent, TvxfOrder& order, bool& priceChanged)
-{
-    priceChanged = false;
-    QDialog dialog(parent);
-    dialog.setObjectName(QStringLiteral("OrderPropDlg"));
-    dialog.setWindowTitle(QStringLiteral("Реквизиты заказа"));
-    auto* form = new QFormLayout;
-    auto field = [&](const char* name, const QString& caption, const QString& value, int maxLength) {
-        auto* edit = new QLineEdit(value, &dialog);
-        edit->setObjectName(QLatin1String(name));
-        edit->setMaxLength(maxLength);
-        edit->setMinimumWidth(260);
-        form->addRow(caption, edit);
-        return edit;
-    };
-    QLineEdit* no = field("OrderNoEdit", QStringLiteral("Заказ №"), order.OrderNo, 30);
-    QLineEdit* altNo = field("AltOrderNoEdit", QStringLiteral("Служебный №"), order.AltOrderNo, 30);
-    QLineEdit* customer = field("CustomerEdit", QStringLiteral("Заказчик"), order.Customer, 40);
-    QLineEdit* object = field("ObjectNameEdit", QStringLiteral("Наименование объекта"), order.ObjectName, 40);
-    QLineEdit* address = field("AddressEdit", QStringLiteral("Адрес объекта"), order.Address, 80);
-    QLineEdit* phones = field("PhonesEdit", QStringLiteral("Контактный телефон"), order.Phones, 40);
-    auto* buttons = new QDialogButtonBox(&dialog);
-    buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole)->setDefault(true);
-    buttons->addButton(QStringLiteral("Отмена"), QDialogButtonBox::RejectRole);
-    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-    auto* layout = new QVBoxLayout(&dialog);
-    layout->addLayout(form);
-    layout->addWidget(buttons);
-    no->setFocus();
-    if (dialog.exec() != QDialog::Accepted)
-        return false;
-    order.OrderNo = no->text().trimmed();
-    order.AltOrderNo = altNo->text();
-    order.Customer = customer->text();
-    order.ObjectName = object->text();
-    order.Address = address->text();
-    order.Phones = phones->text();
-    return true;
-}
-
 } // namespace
-
-// ---------------------------------------------------------------------------------------------
-// The list and the sketch box
-
-TOrderListView::TOrderListView(TOrderForm* form) : QTreeWidget(form), Form(form)
-{
-    setDragEnabled(true);
-    setAcceptDrops(true);
-    setDropIndicatorShown(true);
-    setDragDropMode(QAbstractItemView::DragDrop);
-    setDefaultDropAction(Qt::MoveAction);
-}
-
-void TOrderListView::dragEnterEvent(QDragEnterEvent* event)
-{
-    if (event->source() == this)
-        event->acceptProposedAction();
-    else
-        event->ignore();
-}
-
-void TOrderListView::dragMoveEvent(QDragMoveEvent* event)
-{
-    // Only a row of this list onto another row of it.
-    if (event->source() == this && itemAt(event->position().toPoint()))
-        event->acceptProposedAction();
-    else
-        event->ignore();
-}
-
-void TOrderListView::dropEvent(QDropEvent* event)
-{
-    QTreeWidgetItem* target = itemAt(event->position().toPoint());
-    QTreeWidgetItem* source = currentItem();
-    if (event->source() != this || !target || !source) {
-        event->ignore();
-        return;
-    }
-    // The window moves the position itself; the view must not remove the dragged row.
-    event->setDropAction(Qt::CopyAction);
-    event->accept();
-    Form->ListViewDragDrop(indexOfTopLevelItem(source), indexOfTopLevelItem(target));
-}
-
-TSketchBox::TSketchBox(TOrderForm* form) : QWidget(form), Form(form)
-{
-    setAutoFillBackground(false);
-}
-
-void TSketchBox::paintEvent(QPaintEvent*)
-{
-    QPainter painter(this);
-    painter.fillRect(rect(), Qt::white);
-    Form->PaintBoxPaint(painter, rect());
-}
-
-// ---------------------------------------------------------------------------------------------
-
-TOrderFormHooks& TOrderForm::Hooks()
-{
-    static TOrderFormHooks hooks;
-    return hooks;
-}
-
-QWidget* NewOrderWindow(TMainForm& main)
-{
-    return new TOrderForm(&main);
-}
 
 TOrderForm::TOrderForm(TMainForm* main, QWidget* parent) : QWidget(parent), FMain(main), FOrder(std::make_unique<TvxfOrder>())
 {
@@ -380,29 +267,28 @@ void TOrderForm::UpdateOwnCommands()
     PasteItem->setEnabled(FMain && FMain->CopiedPositions && !FMain->CopiedPositions->Records.isEmpty());
     SelectAllItem->setEnabled(FOrder->PositionCount() > 0);
     NewPosItem->setEnabled(true);
-    // Editing is choosing the fittings again; without the fittings dialog there is nothing to edit.
-    EditPosItem->setEnabled(selected && bool(Hooks().SetFurnDialog));
+    EditPosItem->setEnabled(selected);
     DeletePosItem->setEnabled(selected);
     RecalcItem->setEnabled(FOrder->HasActive());
     MergeItem->setEnabled(FMain != nullptr);
 }
 
-void TOrderForm::UpdateCommands(TMainForm& main)
+TChildCommands TOrderForm::ChildCommands()
 {
-    // Called whenever this window becomes the active one, and after its commands.
+    // Asked whenever this window becomes the active one, and after its commands.
     UpdateCaption();
     PublishOrderContext(*FOrder);
     FCurrencySymbol = NameOf([&] { return CurrencyName(FOrder->Currency); });
     UpdateOwnCommands();
-    main.SaveItem->setEnabled(!Doc.Saved);
-    main.SaveAsItem->setEnabled(true);
-    main.SaveAllItem->setEnabled(!Doc.Saved);
-    main.SaveBut->setEnabled(main.SaveItem->isEnabled());
-    main.PrintBut->setEnabled(FOrder->HasActive() && bool(Hooks().PrintOrder));
-    main.OrderPropBut->setEnabled(true);
-    main.NewPosBut->setEnabled(NewPosItem->isEnabled());
-    main.EditPosBut->setEnabled(EditPosItem->isEnabled());
-    main.DeletePosBut->setEnabled(DeletePosItem->isEnabled());
+    TChildCommands commands;
+    commands.Save = !Doc.Saved;
+    commands.SaveAs = true;
+    commands.Print = FOrder->HasActive();
+    commands.Properties = true;
+    commands.NewPosition = NewPosItem->isEnabled();
+    commands.EditPosition = EditPosItem->isEnabled();
+    commands.DeletePosition = DeletePosItem->isEnabled();
+    return commands;
 }
 
 void TOrderForm::UpdateCommands()
@@ -420,7 +306,6 @@ void TOrderForm::ExecuteCommand(TChildCommand command)
     case TChildCommand::NewPosition: NewPosition(); break;
     case TChildCommand::EditPosition: EditPosition(); break;
     case TChildCommand::DeletePosition: DeletePosition(); break;
-    case TChildCommand::Print: PrintOrder(); break;
     default: break;
     }
 }
@@ -696,9 +581,7 @@ void TOrderForm::NewPosition()
     position->Num = 0;
     bool ok = false;
     try {
-        ok = ExecuteSimplePosProp(this, *FOrder, position.get());
-        if (ok && Hooks().SetFurnDialog)
-            ok = Hooks().SetFurnDialog(this, *position);
+        ok = ExecuteSimplePosProp(this, *FOrder, position.get()) && EditFittings(*position);
     } catch (const std::exception& e) {
         // The dialogs show their own failures; anything else should not pass unseen.
         ShowError(ExceptionText(e));
@@ -723,11 +606,11 @@ void TOrderForm::NewPosition()
 void TOrderForm::EditPosition()
 {
     const int index = SelectedIndex();
-    if (index < 0 || !Hooks().SetFurnDialog)
+    if (index < 0)
         return;
     try {
         std::unique_ptr<TvxfConstruction> copy = FOrder->CopyPosition(*FOrder->Position(index));
-        if (Hooks().SetFurnDialog(this, *copy)) {
+        if (EditFittings(*copy)) {
             FOrder->ReplacePosition(index, std::move(copy));
             WriteRow(ListView->topLevelItem(index), index);
             SetModified();
@@ -959,8 +842,7 @@ void TOrderForm::ShowOrderProperties()
     bool priceChanged = false;
     bool ok = false;
     try {
-        ok = Hooks().OrderPropDialog ? Hooks().OrderPropDialog(this, *FOrder, priceChanged)
-                                     : EditOrderHeader(this, *FOrder, priceChanged);
+        ok = ExecuteOrderProp(this, *FOrder, priceChanged);
     } catch (const std::exception& e) {
         ShowError(ExceptionText(e));
         ok = false;
@@ -979,36 +861,41 @@ void TOrderForm::ShowOrderProperties()
     UpdateCommands();
 }
 
-void TOrderForm::PrintOrder()
+bool TOrderForm::EditFittings(TvxfConstruction& position)
 {
-    if (Hooks().PrintOrder && FOrder->HasActive())
-        Hooks().PrintOrder(this, *FOrder);
+    return ExecuteSetFurn(this, &position);
 }
 
-void TOrderForm::RunExport(const QString& question, const std::function<void(QWidget*, TvxfOrder&)>& dialog)
+void TOrderForm::ExportOrder(TExportKind kind)
+{
+    // An export runs with the values last used for its kind.
+    const TExportDocument document(FOrder.get());
+    vx::RunExport(kind, document, LoadExportValues(kind, document));
+}
+
+void TOrderForm::AskAndExport(const QString& question, TExportKind kind)
 {
     if (!FOrder->HasActive() || !Confirm(question))
         return;
     if (HasSetup() && Setup().AlertIfNotFull && FOrder->ActiveCount() < FOrder->PositionCount()
         && !Confirm(QStringLiteral("Заказ включен в расчет не полностью!\r\nПродолжать работу с выборкой?")))
         return;
-    if (dialog)
-        dialog(this, *FOrder);
+    ExportOrder(kind);
 }
 
 void TOrderForm::ExportTBMItemClick()
 {
-    RunExport(QStringLiteral("Экспортировать данные в формат \"ТБМ Навигатор\"?"), Hooks().ExportTBM);
+    AskAndExport(QStringLiteral("Экспортировать данные в формат \"ТБМ Навигатор\"?"), TExportKind::TBM);
 }
 
 void TOrderForm::ExportVorneItemClick()
 {
-    RunExport(QStringLiteral("Экспортировать данные в формат \"Ворне Бела\"?"), Hooks().ExportVorne);
+    AskAndExport(QStringLiteral("Экспортировать данные в формат \"Ворне Бела\"?"), TExportKind::Vorne);
 }
 
 void TOrderForm::ExportXMLItemClick()
 {
-    RunExport(QStringLiteral("Экспортировать данные в формат \"XML\"?"), Hooks().ExportXML);
+    AskAndExport(QStringLiteral("Экспортировать данные в формат \"XML\"?"), TExportKind::VBH);
 }
 
 // ---------------------------------------------------------------------------------------------

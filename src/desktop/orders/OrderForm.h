@@ -2,10 +2,10 @@
 #include "core/foundation/Money.h"
 #include "core/orders/OrderSaving.h"
 #include "desktop/common/MdiChild.h"
+#include "desktop/orders/OrderListView.h"
+#include "desktop/orders/SketchBox.h"
 #include <QPointer>
-#include <QTreeWidget>
 #include <QWidget>
-#include <functional>
 #include <memory>
 
 class QAction;
@@ -17,52 +17,9 @@ class QSplitter;
 namespace vx {
 
 class TMainForm;
-class TOrderForm;
 class TvxfConstruction;
 class TvxfOrder;
-
-// The dialogs the order window opens but other parts of the program provide. A missing one
-// leaves its command disabled (editing, printing) or its step out (the fittings of a new
-// position, the export dialogs).
-struct TOrderFormHooks {
-    // The fittings dialog on a position (a new one, or the copy being edited); true on OK.
-    std::function<bool(QWidget* parent, TvxfConstruction& position)> SetFurnDialog;
-    // The order properties; true on OK, priceChanged telling that a setting affecting prices
-    // changed. The window has a small stand-in for number, customer and object until then.
-    std::function<bool(QWidget* parent, TvxfOrder& order, bool& priceChanged)> OrderPropDialog;
-    std::function<void(QWidget* parent, TvxfOrder& order)> PrintOrder;
-    std::function<void(QWidget* parent, TvxfOrder& order)> ExportTBM;
-    std::function<void(QWidget* parent, TvxfOrder& order)> ExportVorne;
-    std::function<void(QWidget* parent, TvxfOrder& order)> ExportXML;
-};
-
-// The position list: rows are dragged only within the list, and the window moves the position.
-class TOrderListView : public QTreeWidget {
-    Q_OBJECT
-public:
-    explicit TOrderListView(TOrderForm* form);
-
-protected:
-    void dragEnterEvent(QDragEnterEvent* event) override;
-    void dragMoveEvent(QDragMoveEvent* event) override;
-    void dropEvent(QDropEvent* event) override;
-
-private:
-    TOrderForm* Form;
-};
-
-// The white box the sketch of the selected position is drawn into.
-class TSketchBox : public QWidget {
-    Q_OBJECT
-public:
-    explicit TSketchBox(TOrderForm* form);
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-
-private:
-    TOrderForm* Form;
-};
+enum class TExportKind;
 
 // The order window: one order, its positions in a list with check boxes, the sketch and the
 // description of the selected position, and the commands on them. It owns its order.
@@ -72,12 +29,10 @@ public:
     explicit TOrderForm(TMainForm* main, QWidget* parent = nullptr);
     ~TOrderForm() override;
 
-    static TOrderFormHooks& Hooks();
-
     // The main window's side.
     TChildKind ChildKind() const override { return TChildKind::Order; }
     QList<QMenu*> ChildMenus() override;
-    void UpdateCommands(TMainForm& main) override;
+    TChildCommands ChildCommands() override;
     void ExecuteCommand(TChildCommand command) override;
     bool IsNewDocument() const override { return Doc.IsNew; }
     QString DocumentFileName() const override { return Doc.FileName; }
@@ -97,7 +52,6 @@ public:
     void NewPosition();
     void EditPosition();
     void DeletePosition();
-    void PrintOrder();
     void RecalcOrder();
     void ShowOrderProperties();
     // Sets the window's commands, and the main window's when this window is the active one.
@@ -169,6 +123,11 @@ public Q_SLOTS:
     void ListViewColumnClick(int column);
 
 protected:
+    // The fittings dialog on a position (a new one, or the copy being edited); true on OK.
+    virtual bool EditFittings(TvxfConstruction& position);
+    // Writes the order in the export's format; the questions before it have been answered.
+    virtual void ExportOrder(TExportKind kind);
+
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -190,7 +149,7 @@ private:
     void FillConstructionInfo(const TvxfConstruction& position);
     void ListViewChange();
     void ToggleAllChecks();
-    void RunExport(const QString& question, const std::function<void(QWidget*, TvxfOrder&)>& dialog);
+    void AskAndExport(const QString& question, TExportKind kind);
     void AppendPositions(std::vector<std::unique_ptr<TvxfConstruction>> positions);
     QString MoneyText(TMoney value) const;
 
@@ -202,9 +161,5 @@ private:
     bool FPlaced = false;
     QString FCurrencySymbol;
 };
-
-// A new order window over the main window, as the main window's new-order and open commands
-// create it.
-QWidget* NewOrderWindow(TMainForm& main);
 
 } // namespace vx
