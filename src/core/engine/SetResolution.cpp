@@ -8,6 +8,7 @@
 #include "core/foundation/CommonTools.h"
 #include "core/foundation/Error.h"
 #include "core/foundation/UserInteraction.h"
+#include "core/model/vxfOrder.h"
 #include <algorithm>
 
 namespace vx {
