@@ -1,3 +1,4 @@
+#include "core/engine/ArticleSelection.h"
 #include "core/engine/CatalogService.h"
 #include "core/engine/SetResolution.h"
 #include "core/foundation/Error.h"

@@ -1,3 +1,4 @@
+#include "core/engine/FileVersion.h"
 #include "core/engine/PositionRecords.h"
 #include "core/foundation/Error.h"
 #include "core/foundation/SpecStream.h"

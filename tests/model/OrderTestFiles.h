@@ -1,4 +1,5 @@
 #pragma once
+#include "core/engine/FileVersion.h"
 #include "core/engine/PositionRecords.h"
 #include "core/engine/vxfConstruction.h"
 #include "core/foundation/SpecStream.h"

@@ -1,4 +1,5 @@
 #pragma once
+#include "core/engine/FileVersion.h"
 #include <QString>
 #include <QStringList>
 
@@ -18,26 +19,9 @@ struct TvxfPoint;
 
 inline const QString OrderFileVersion = QStringLiteral("26.12.2019");
 
-// year × 365 + month × 31 + day of a "dd.mm.yyyy" text; each piece is trimmed of blanks.
-// Raises when the text is not three dot-separated numbers.
-int VersionKey(const QString& version);
-
 // A text list as one string: every line followed by CR LF; read back split at CR LF, CR or LF.
 QString TextListToString(const QStringList& lines);
 QStringList TextListFromString(const QString& text);
-
-// A version date with its key, for the "since" tests of the readers.
-class TFileVersion {
-public:
-    explicit TFileVersion(const QString& text);
-    const QString& Text() const { return FText; }
-    int Key() const { return FKey; }
-    bool Since(int key) const { return FKey >= key; }
-
-private:
-    QString FText;
-    int FKey;
-};
 
 // A count of records that follow in the stream. Raises EDamagedData when it is negative or when
 // the rest of the stream cannot hold that many records of at least recordBytes each.

@@ -1,4 +1,5 @@
 #include "core/model/OrderFile.h"
+#include "core/engine/FileVersion.h"
 #include "core/engine/PositionRecords.h"
 #include "core/engine/vxfConstruction.h"
 #include "core/foundation/CommonTools.h"

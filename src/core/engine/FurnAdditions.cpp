@@ -1,0 +1,204 @@
+#include "core/engine/FurnAdditions.h"
+#include "core/engine/ArticleSelection.h"
+#include "core/engine/CatalogRows.h"
+#include "core/engine/CatalogService.h"
+#include "core/engine/vxfFurnComp.h"
+
+namespace vx {
+
+namespace {
+
+const QString MsgCompositeEmpty = QStringLiteral("В составе составного элемента [%1] содержится пустой элемент!");
+const QString MsgAccessoryOverflow = QStringLiteral("Количество артикула [%1] выходит за допустимые пределы!");
+const QString StrikePlateOwner = QStringLiteral("Подбор ответных планок");
+
+struct TSchlRow {
+    QString Item;
+    int32_t Number = 0, PropKey = 0;
+};
+
+struct TAccessoryRow {
+    QString AccessoryID;
+    int32_t Number = 0, PropKey = 0;
+};
+
+// The fields of an item that the strike-plate and accessory steps read, taken before they add.
+struct TSourceItem {
+    QString Article, Origin, Note, ComplectKey;
+    int32_t Count = 0, SideNo = 0;
+};
+
+TSourceItem SourceOf(const TvxfFurnItem& item)
+{
+    return {item.Article, item.Origin, item.Note, item.ComplectKey, item.Count, item.SideNo};
+}
+
+QString PlateFilter(const TSourceItem& src, int32_t stulpType)
+{
+    // "CatalogID = '%s' and (StulpType=%d or StulpType=%d) and (ItemSideNo=%d or ItemSideNo=%d)
+    // and (ItemComplectID='%s' or ItemComplectID='%s')"
+    TText t;
+    t << QLatin1String("CatalogID = '");
+    t.Quote(src.Article) << QLatin1String("' and (StulpType=") << stulpType << QLatin1String(" or StulpType=0) and (ItemSideNo=")
+        << src.SideNo << QLatin1String(" or ItemSideNo=0) and (ItemComplectID='");
+    t.Quote(src.ComplectKey) << QLatin1String("' or ItemComplectID='')");
+    return t.Text;
+}
+
+} // namespace
+
+void ExpandCompositeWith(const TResolveContext& ctx, const QString& elementId, const TItemInfo* known,
+                         const QString& componentId, int32_t quantity, int group, int32_t sideNo)
+{
+    TTable& itoi = DM().T_FrnItoI;
+    if (!itoi.Locate(QStringLiteral("ID"), elementId))
+        return;
+    const TItemInfo element = ElementInfo(elementId, known);
+    const std::vector<TItoIRow> rows = ReadCompositeRows(elementId);
+
+    TvxfFurnComp& comp = *ctx.Comp;
+    for (const TItoIRow& row : rows) {
+        if (row.Item.isEmpty())
+            Raise(MsgCompositeEmpty.arg(element.Name));
+        const int32_t side = row.ItemSideNo != 0 ? row.ItemSideNo : sideNo;
+        if (!PropAllowed(row.PropKey, comp.Props, group) || !StulpAdmits(row.StulpType, ctx.StulpType))
+            continue;
+        TArticleRequest r;
+        r.ElementId = row.Item;
+        r.OwnerName = element.Name;
+        r.ProfSys = comp.ProfSys;
+        r.AlertText = row.AlertIfNoArt;
+        r.Required = row.Required == 1;
+        r.Direction = ctx.Direction;
+        r.StulpType = ctx.StulpType;
+        r.ProfWidthValue = ctx.ProfWidthValue;
+        r.Color = ElementColor(ctx, row.ColorCondition);
+        r.WeightValue = ctx.WeightValue;
+        r.Params = ctx.Params;
+        int32_t hh = 0;
+        QString article;
+        if (!SelectArticleWith(r, nullptr, hh, article))
+            continue;
+        int32_t count;
+        if (!MulOk(row.Number, quantity, count))
+            Raise(MsgAccessoryOverflow.arg(article));
+        // The origin text is kept in the debug mode only.
+        const bool debug = DebugMode();
+        comp.AddItem(article, componentId,
+                     debug ? QStringLiteral("Комплект:%1 -> Элемент:%2 -> Элемент:%3 -> Артикул:%4")
+                                 .arg(componentId, elementId, row.Item, article)
+                           : QString(),
+                     debug, 0, row.Note, count, side);
+    }
+}
+
+
+void AddStrikePlates(const TResolveContext& ctx)
+{
+    TvxfFurnComp& comp = *ctx.Comp;
+    TTable& schl = DM().T_FrnSchl;
+    const size_t count = comp.Items.size();
+    for (size_t i = 0; i < count; ++i) {
+        const TSourceItem src = SourceOf(*comp.Items[i]);
+        if (!schl.Locate(QStringLiteral("CatalogID"), src.Article))
+            continue;
+        std::vector<TSchlRow> rows;
+        {
+            using R = TSchlRow;
+            static const TFieldMap<R> map[] = {
+                {"Item", nullptr, nullptr, &R::Item}, {"Number", &R::Number}, {"PropKey", &R::PropKey}};
+            TTableFilter filter(schl, PlateFilter(src, ctx.StulpType));
+            rows = ReadRows(schl, map);
+        }
+        for (const TSchlRow& row : rows) {
+            if (!PropAllowed(row.PropKey, comp.Props, 0))
+                continue;
+            const TItemInfo info = ReadItemInfo(row.Item);
+            if (info.Found && info.CommonGrp != 0) {
+                bool ok = false;
+                int32_t g = comp.FurnSys.trimmed().toInt(&ok);
+                if (!ok)
+                    g = info.CommonGrp;
+                // A group of its own must match exactly; a family (hundreds) matches its systems.
+                if (info.CommonGrp % 100 != 0 ? info.CommonGrp != g : g / 100 * 100 != info.CommonGrp / 100 * 100)
+                    continue;
+            }
+            TArticleRequest r;
+            r.ElementId = row.Item;
+            r.OwnerName = StrikePlateOwner;
+            r.ProfSys = comp.ProfSys;
+            r.Required = true;
+            r.Direction = ctx.Direction;
+            r.StulpType = ctx.StulpType;
+            r.ProfWidthValue = 0;
+            r.WeightValue = 0;
+            r.Params = ctx.Params;
+            int32_t hh = 0;
+            QString article;
+            if (!SelectArticleWith(r, &info, hh, article))
+                continue;
+            int32_t n;
+            if (!MulOk(row.Number, src.Count, n))
+                Raise(MsgAccessoryOverflow.arg(article));
+            const bool debug = DebugMode();
+            comp.AddItem(article, src.ComplectKey,
+                         debug ? QStringLiteral("%1 -> Элемент:%2 -> Артикул:%3").arg(src.Origin, row.Item, article) : QString(),
+                         debug, 0, src.Note, n, src.SideNo);
+        }
+    }
+}
+
+void AddAccessories(const TResolveContext& ctx, bool byColor)
+{
+    TvxfFurnComp& comp = *ctx.Comp;
+    TTable& table = byColor ? DM().T_FrnAbd : DM().T_FrnDop;
+    using R = TAccessoryRow;
+    static const TFieldMap<R> abdMap[] = {{"AccessoryID", nullptr, nullptr, &R::AccessoryID}, {"Number", &R::Number}};
+    static const TFieldMap<R> dopMap[] = {
+        {"AccessoryID", nullptr, nullptr, &R::AccessoryID}, {"Number", &R::Number}, {"PropKey", &R::PropKey}};
+    const size_t count = comp.Items.size();
+    for (size_t i = 0; i < count; ++i) {
+        const TSourceItem src = SourceOf(*comp.Items[i]);
+        if (!table.Locate(QStringLiteral("CatalogID"), src.Article))
+            continue;
+        std::vector<TAccessoryRow> rows;
+        if (byColor) {
+            // "CatalogID = '%s' and Color='%s' and (ItemSideNo=%d or ItemSideNo=%d)", then Color=''
+            TText head, main, fallback;
+            head << QLatin1String("CatalogID = '");
+            head.Quote(src.Article) << QLatin1String("' and Color='");
+            main.Text = head.Text;
+            main.Quote(ctx.FurnColor) << QLatin1String("' and (ItemSideNo=") << src.SideNo << QLatin1String(" or ItemSideNo=0)");
+            TTableFilter filter(table, main.Text);
+            rows = ReadRows(table, abdMap);
+            if (rows.empty()) {
+                fallback.Text = head.Text;
+                fallback << QLatin1String("' and (ItemSideNo=") << src.SideNo << QLatin1String(" or ItemSideNo=0)");
+                filter.Apply(fallback.Text);
+                rows = ReadRows(table, abdMap);
+            }
+        } else {
+            TTableFilter filter(table, PlateFilter(src, ctx.StulpType));
+            rows = ReadRows(table, dopMap);
+        }
+        for (const TAccessoryRow& row : rows) {
+            if (!byColor && !PropAllowed(row.PropKey, comp.Props, 0))
+                continue;
+            int32_t n;
+            if (!MulOk(row.Number, src.Count, n))
+                Raise(MsgAccessoryOverflow.arg(row.AccessoryID));
+            const bool debug = DebugMode();
+            comp.AddItem(row.AccessoryID, src.ComplectKey,
+                         debug ? QStringLiteral("%1 -> Артикул:%2").arg(src.Origin, row.AccessoryID) : QString(), debug, 0,
+                         src.Note, n, src.SideNo);
+        }
+    }
+}
+
+void ExpandComposite(const TResolveContext& context, const QString& elementId, const QString& componentId,
+                     int32_t quantity, int group, int32_t sideNo)
+{
+    ExpandCompositeWith(context, elementId, nullptr, componentId, quantity, group, sideNo);
+}
+
+} // namespace vx
