@@ -4,11 +4,10 @@
 #include "core/engine/CatalogService.h"
 #include "core/engine/FurnAdditions.h"
 #include "core/engine/vxfConstruction.h"
-#include "core/engine/vxfOrderBase.h"
 #include "core/engine/vxfFurnComp.h"
+#include "core/engine/vxfOrderBase.h"
 #include "core/foundation/CodePage.h"
 #include "core/foundation/CommonTools.h"
-#include "core/model/vxfOrder.h"
 #include <algorithm>
 
 namespace vx {
