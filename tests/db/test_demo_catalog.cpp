@@ -12,6 +12,7 @@
 #include "core/install/DemoCatalog.h"
 #include "core/model/vxfOrder.h"
 #include "TestSupport.h"
+#include "OrderTestHelpers.h"
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
@@ -22,18 +23,10 @@
 #include <memory>
 
 using namespace vx;
+using vxtest::ErrorOf;
+using vxtest::Shape;
 
 namespace {
-
-QString ErrorOf(const std::function<void()>& action)
-{
-    try {
-        action();
-    } catch (const EValtrixError& e) {
-        return e.message();
-    }
-    return QStringLiteral("<no error>");
-}
 
 // A filter shown on a shared table for one scope.
 class TFilterScope {
@@ -356,18 +349,6 @@ TEST_F(DemoCatalog, EveryReferenceResolves)
 
 // ---------------------------------------------------------------------------------------------
 // Real windows priced end to end.
-
-TShapeRecord Shape(uint8_t figure, int w, int h, double hx = 0, int hy = 0, float r = 0)
-{
-    TShapeRecord s;
-    s.Figure = figure;
-    s.Width = w;
-    s.Height = h;
-    s.HX = hx;
-    s.HY = hy;
-    s.Radius1 = s.Radius2 = r;
-    return s;
-}
 
 // One sash's choice: complect, handle, hinges, lock, cylinder, closer, flush bolts, properties.
 struct TSash {

@@ -13,6 +13,7 @@
 #include "desktop/orders/SelectComplectDlg.h"
 #include "desktop/orders/SetFurnDlg.h"
 #include "GuiTestSupport.h"
+#include "OrderTestHelpers.h"
 #include <QAbstractItemView>
 #include <QCheckBox>
 #include <QLabel>
@@ -36,24 +37,6 @@ struct TCloser {
             Dialog->reject();
     }
 };
-
-QStringList ItemTexts(const TvxfConstruction& pos)
-{
-    QStringList texts;
-    for (const TvxfFlugel* sash : {pos.LeftFlugel.get(), pos.RightFlugel.get()})
-        if (sash && sash->FurnComp)
-            for (const auto& item : sash->FurnComp->Items)
-                texts.append(QStringLiteral("%1 %2 %3 %4 %5").arg(item->Article).arg(item->Count).arg(item->Length)
-                                 .arg(item->SideNo).arg(item->ComplectKey));
-    return texts;
-}
-
-QByteArray BackupBytes(const TvxfConstruction& pos)
-{
-    TSpecStream s;
-    pos.Backup(s);
-    return s.Data();
-}
 
 } // namespace
 
