@@ -12,6 +12,7 @@
 #include "desktop/orders/ChangeFurnDlg.h"
 #include "desktop/orders/SelectComplectDlg.h"
 #include "desktop/orders/SetFurnDlg.h"
+#include "DemoCatalogFixture.h"
 #include "GuiTestSupport.h"
 #include "OrderTestHelpers.h"
 #include <QAbstractItemView>
@@ -43,9 +44,7 @@ struct TCloser {
 class TestSetFurn : public QObject {
     Q_OBJECT
 
-    QTemporaryDir Temp;
-    std::unique_ptr<TvxfSetup> Settings;
-    std::unique_ptr<TDM> Module;
+    std::unique_ptr<TDemoCatalogFixture> Demo;
     TScriptedInteraction Script;
     std::unique_ptr<TScopedUI> ScopedUI;
     std::unique_ptr<TvxfOrder> Order;
@@ -150,24 +149,15 @@ class TestSetFurn : public QObject {
 private Q_SLOTS:
     void initTestCase()
     {
-        const QString catalog = Temp.path() + QStringLiteral("/catalog");
-        CreateDemoCatalog(catalog);
-        Settings = std::make_unique<TvxfSetup>(catalog + QStringLiteral("/VXFurniture.ini"));
-        SetSetup(Settings.get());
-        Module = std::make_unique<TDM>();
-        SetDM(Module.get());
-        Module->ConnectCatalog(catalog);
-        QVERIFY(Module->OpenCatalog());
+        Demo = std::make_unique<TDemoCatalogFixture>();
+        QVERIFY(Demo->Opened);
         ScopedUI = std::make_unique<TScopedUI>(&Script);
     }
 
     void cleanupTestCase()
     {
         ScopedUI.reset();
-        SetDM(nullptr);
-        Module.reset();
-        SetSetup(nullptr);
-        Settings.reset();
+        Demo.reset();
     }
 
     void init()
