@@ -1,8 +1,8 @@
 #include "cli/CliCommon.h"
-#include "cli/CliOrderFiles.h"
 #include "core/foundation/Error.h"
 #include "core/foundation/FileWriter.h"
 #include "core/foundation/UserInteraction.h"
+#include "core/model/DocumentLoading.h"
 #include "core/model/vxfOrder.h"
 #include "core/orders/OrderBuild.h"
 #include "core/orders/OrderEditing.h"
@@ -60,7 +60,7 @@ int Show(const TArgs& a)
     a.ExpectPositional(2, 2);
     TCliSession session(a);
     TvxfOrder order;
-    if (!LoadOrderFile(order, a.Positional[1]))
+    if (!LoadWholeOrder(order, a.Positional[1]))
         return 1;
     PublishOrderContext(order);
     if (a.Has(QStringLiteral("json")))
@@ -77,7 +77,7 @@ int Recalc(const TArgs& a)
     const QString out = a.Value(QStringLiteral("out"), a.Positional[1]);
     TCliSession session(a);
     TvxfOrder order;
-    if (!LoadOrderFile(order, a.Positional[1]))
+    if (!LoadWholeOrder(order, a.Positional[1]))
         return 1;
     if (!Confirm(QStringLiteral("Пересчитать выделенные изделия с текущими установками?")))
         return 1;

@@ -1,5 +1,4 @@
 #include "cli/CliCommon.h"
-#include "cli/CliOrderFiles.h"
 #include "core/config/ConfigList.h"
 #include "core/config/vxfSetup.h"
 #include "core/engine/CatalogService.h"
@@ -7,6 +6,7 @@
 #include "core/foundation/CommonTools.h"
 #include "core/foundation/Error.h"
 #include "core/foundation/UserInteraction.h"
+#include "core/model/DocumentLoading.h"
 #include "core/model/vxfOrder.h"
 #include "core/model/vxfOrderSelection.h"
 #include "core/orders/OrderEditing.h"
@@ -59,7 +59,7 @@ int Build(const TArgs& a)
     LoadRates(selection.Rates);
     for (const QString& file : a.Positional.mid(2)) {
         TvxfOrder order;
-        if (!LoadOrderFile(order, file))
+        if (!LoadWholeOrder(order, file))
             return 1;
         AddOrder(selection, order, file);
     }
@@ -74,7 +74,7 @@ int Show(const TArgs& a)
     a.ExpectPositional(2, 2);
     TCliSession session(a);
     TvxfOrderSelection selection;
-    if (!LoadSelectionFile(selection, a.Positional[1]))
+    if (!LoadWholeSelection(selection, a.Positional[1]))
         return 1;
     PublishSelectionContext(selection);
     TMatList materials;

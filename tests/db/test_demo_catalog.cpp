@@ -12,6 +12,8 @@
 #include "core/install/DemoCatalog.h"
 #include "core/model/vxfOrder.h"
 #include "TestSupport.h"
+#include "DemoCatalogFixture.h"
+#include "OrderTestHelpers.h"
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
@@ -22,18 +24,11 @@
 #include <memory>
 
 using namespace vx;
+using vxtest::ErrorOf;
+using vxtest::TDemoCatalogFixture;
+using vxtest::Shape;
 
 namespace {
-
-QString ErrorOf(const std::function<void()>& action)
-{
-    try {
-        action();
-    } catch (const EValtrixError& e) {
-        return e.message();
-    }
-    return QStringLiteral("<no error>");
-}
 
 // A filter shown on a shared table for one scope.
 class TFilterScope {
@@ -71,42 +66,27 @@ class DemoCatalog : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        Temp = std::make_unique<QTemporaryDir>();
-        Dir = Temp->path() + QStringLiteral("/demo");
-        CreateDemoCatalog(Dir);
-        OpenUI = std::make_unique<TScriptedInteraction>();
-        TScopedUI scoped(OpenUI.get());
-        Module = std::make_unique<TDM>();
-        Module->ConnectCatalog(Dir);
-        Opened = Module->OpenCatalog();
-        Settings = std::make_unique<TvxfSetup>(Temp->path() + QStringLiteral("/absent/VXFurniture.ini"));
-        SetDM(Module.get());
-        SetSetup(Settings.get());
+        Demo = std::make_unique<TDemoCatalogFixture>(QStringLiteral("absent/VXFurniture.ini"));
+        Dir = Demo->Dir;
+        OpenUI = &Demo->OpenUI;
+        Module = &Demo->DM();
+        Opened = Demo->Opened;
         QList<TRateEntry> rates;
         LoadRates(rates);
-        Settings->SetOrderContext(1, 20, rates);
+        Demo->Setup().SetOrderContext(1, 20, rates);
     }
 
-    static void TearDownTestSuite()
-    {
-        SetSetup(nullptr);
-        SetDM(nullptr);
-        Module.reset();
-        Settings.reset();
-        OpenUI.reset();
-        Temp.reset();
-    }
+    static void TearDownTestSuite() { Demo.reset(); }
 
     TScriptedInteraction UIScript;
     TScopedUI Scoped{&UIScript};
 
     static TDM& Dm() { return *Module; }
 
-    static inline std::unique_ptr<QTemporaryDir> Temp;
+    static inline std::unique_ptr<TDemoCatalogFixture> Demo;
     static inline QString Dir;
-    static inline std::unique_ptr<TScriptedInteraction> OpenUI;
-    static inline std::unique_ptr<TDM> Module;
-    static inline std::unique_ptr<TvxfSetup> Settings;
+    static inline TScriptedInteraction* OpenUI = nullptr;
+    static inline TDM* Module = nullptr;
     static inline bool Opened = false;
 };
 
@@ -356,18 +336,6 @@ TEST_F(DemoCatalog, EveryReferenceResolves)
 
 // ---------------------------------------------------------------------------------------------
 // Real windows priced end to end.
-
-TShapeRecord Shape(uint8_t figure, int w, int h, double hx = 0, int hy = 0, float r = 0)
-{
-    TShapeRecord s;
-    s.Figure = figure;
-    s.Width = w;
-    s.Height = h;
-    s.HX = hx;
-    s.HY = hy;
-    s.Radius1 = s.Radius2 = r;
-    return s;
-}
 
 // One sash's choice: complect, handle, hinges, lock, cylinder, closer, flush bolts, properties.
 struct TSash {

@@ -3,9 +3,11 @@
 #include "core/db/TableEngine.h"
 #include "core/foundation/Error.h"
 #include "TestSupport.h"
+#include "OrderTestHelpers.h"
 #include <gtest/gtest.h>
 
 using namespace vx;
+using vxtest::ErrorOf;
 
 namespace {
 
@@ -19,16 +21,6 @@ TTableDef SetDef()
                   TFieldDef::Calc("Mark", TFieldType::Boolean)};
     def.Indexes = {TIndexDef{QString(), {QStringLiteral("ID"), QStringLiteral("Group")}, true, false}};
     return def;
-}
-
-QString ErrorOf(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const EValtrixError& e) {
-        return e.message();
-    }
-    return QStringLiteral("<no error>");
 }
 
 } // namespace

@@ -2,10 +2,12 @@
 #include "core/foundation/Error.h"
 #include "core/foundation/UserInteraction.h"
 #include "TestSupport.h"
+#include "OrderTestHelpers.h"
 #include <QFileInfo>
 #include <gtest/gtest.h>
 
 using namespace vx;
+using vxtest::ErrorOf;
 
 namespace {
 
@@ -34,16 +36,6 @@ TTableDef PartDef()
     def.Lookups = {TLookupDef{QStringLiteral("ColorName"), 30, QStringLiteral("Цвет"), QStringLiteral("Color"),
                               QStringLiteral("COLORS.DB"), QStringLiteral("Color"), QStringLiteral("Name")}};
     return def;
-}
-
-QString ErrorOf(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const EValtrixError& e) {
-        return e.message();
-    }
-    return QStringLiteral("<no error>");
 }
 
 class Engine : public ::testing::Test {

@@ -15,6 +15,7 @@
 #include "desktop/orders/OrderPropDlg.h"
 #include "desktop/orders/SetFurnDlg.h"
 #include "desktop/orders/SimplePosPropDlg.h"
+#include "OrderTestHelpers.h"
 #include "OrderWorkspace.h"
 #include <QAbstractItemView>
 #include <QCheckBox>
@@ -54,24 +55,6 @@ void Type(TNumEdit* edit, const QString& text)
     edit->setFocus();
     edit->selectAll();
     QTest::keyClicks(edit, text);
-}
-
-QStringList ItemTexts(const TvxfConstruction& pos)
-{
-    QStringList texts;
-    for (const TvxfFlugel* sash : {pos.LeftFlugel.get(), pos.RightFlugel.get()})
-        if (sash && sash->FurnComp)
-            for (const auto& item : sash->FurnComp->Items)
-                texts.append(QStringLiteral("%1 %2 %3 %4 %5").arg(item->Article).arg(item->Count).arg(item->Length)
-                                 .arg(item->SideNo).arg(item->ComplectKey));
-    return texts;
-}
-
-QByteArray BackupBytes(const TvxfConstruction& pos)
-{
-    TSpecStream s;
-    pos.Backup(s);
-    return s.Data();
 }
 
 // One position as the user enters it: the shape in the position dialog, then the fittings.

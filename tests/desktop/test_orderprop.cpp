@@ -8,6 +8,7 @@
 #include "core/orders/OrderSaving.h"
 #include "desktop/common/NumEdit.h"
 #include "desktop/orders/OrderPropDlg.h"
+#include "DemoCatalogFixture.h"
 #include "GuiTestSupport.h"
 #include <QCheckBox>
 #include <QComboBox>
@@ -55,9 +56,7 @@ QStringList RateTexts(QTreeWidget* list)
 class TestOrderProp : public QObject {
     Q_OBJECT
 
-    QTemporaryDir Temp;
-    std::unique_ptr<TvxfSetup> Settings;
-    std::unique_ptr<TDM> Module;
+    std::unique_ptr<TDemoCatalogFixture> Demo;
     TScriptedInteraction Script;
     std::unique_ptr<TScopedUI> ScopedUI;
     std::unique_ptr<TvxfOrder> Order;
@@ -76,18 +75,12 @@ class TestOrderProp : public QObject {
 private Q_SLOTS:
     void initTestCase()
     {
-        const QString catalog = Temp.path() + QStringLiteral("/catalog");
-        CreateDemoCatalog(catalog);
-        Settings = std::make_unique<TvxfSetup>(Temp.path() + QStringLiteral("/absent.ini"));
-        SetSetup(Settings.get());
-        Module = std::make_unique<TDM>();
-        SetDM(Module.get());
-        Module->ConnectCatalog(catalog);
-        QVERIFY(Module->OpenCatalog());
-        QDir().mkpath(Temp.path() + QStringLiteral("/registry"));
-        Module->ConnectRegistry(Temp.path() + QStringLiteral("/registry"));
-        EnsureSchema(Module->DB_Registry, Alias::Registry);
-        RunPaths().OrdersDir = Temp.path() + QStringLiteral("/orders");
+        Demo = std::make_unique<TDemoCatalogFixture>(QStringLiteral("absent.ini"));
+        QVERIFY(Demo->Opened);
+        QDir().mkpath(Demo->Path() + QStringLiteral("/registry"));
+        Demo->DM().ConnectRegistry(Demo->Path() + QStringLiteral("/registry"));
+        EnsureSchema(Demo->DM().DB_Registry, Alias::Registry);
+        RunPaths().OrdersDir = Demo->Path() + QStringLiteral("/orders");
         QDir().mkpath(RunPaths().OrdersDir);
         ScopedUI = std::make_unique<TScopedUI>(&Script);
         Register(QStringLiteral("A-7"), QDate(2024, 3, 5));
@@ -97,10 +90,7 @@ private Q_SLOTS:
     void cleanupTestCase()
     {
         ScopedUI.reset();
-        SetDM(nullptr);
-        Module.reset();
-        SetSetup(nullptr);
-        Settings.reset();
+        Demo.reset();
         RunPaths().Clear();
     }
 

@@ -6,6 +6,7 @@
 #include "desktop/orders/ChangeFurnDlg.h"
 #include "desktop/orders/SelectArticleDlg.h"
 #include "desktop/orders/SelectComplectDlg.h"
+#include "DemoCatalogFixture.h"
 #include "GuiTestSupport.h"
 #include <QComboBox>
 #include <QHeaderView>
@@ -59,33 +60,22 @@ int CountWhere(TTable& t, const std::function<bool(int)>& test)
 class TestPickers : public QObject {
     Q_OBJECT
 
-    QTemporaryDir Temp;
-    std::unique_ptr<TvxfSetup> Settings;
-    std::unique_ptr<TDM> Module;
+    std::unique_ptr<TDemoCatalogFixture> Demo;
     TScriptedInteraction Script;
     std::unique_ptr<TScopedUI> ScopedUI;
 
 private Q_SLOTS:
     void initTestCase()
     {
-        const QString catalog = Temp.path() + QStringLiteral("/catalog");
-        CreateDemoCatalog(catalog);
-        Settings = std::make_unique<TvxfSetup>(Temp.path() + QStringLiteral("/absent.ini"));
-        SetSetup(Settings.get());
-        Module = std::make_unique<TDM>();
-        SetDM(Module.get());
-        Module->ConnectCatalog(catalog);
-        QVERIFY(Module->OpenCatalog());
+        Demo = std::make_unique<TDemoCatalogFixture>(QStringLiteral("absent.ini"));
+        QVERIFY(Demo->Opened);
         ScopedUI = std::make_unique<TScopedUI>(&Script);
     }
 
     void cleanupTestCase()
     {
         ScopedUI.reset();
-        SetDM(nullptr);
-        Module.reset();
-        SetSetup(nullptr);
-        Settings.reset();
+        Demo.reset();
     }
 
     void init() { Script.clear(); }

@@ -12,7 +12,9 @@
 #include "desktop/orders/ChangeFurnDlg.h"
 #include "desktop/orders/SelectComplectDlg.h"
 #include "desktop/orders/SetFurnDlg.h"
+#include "DemoCatalogFixture.h"
 #include "GuiTestSupport.h"
+#include "OrderTestHelpers.h"
 #include <QAbstractItemView>
 #include <QCheckBox>
 #include <QLabel>
@@ -37,32 +39,12 @@ struct TCloser {
     }
 };
 
-QStringList ItemTexts(const TvxfConstruction& pos)
-{
-    QStringList texts;
-    for (const TvxfFlugel* sash : {pos.LeftFlugel.get(), pos.RightFlugel.get()})
-        if (sash && sash->FurnComp)
-            for (const auto& item : sash->FurnComp->Items)
-                texts.append(QStringLiteral("%1 %2 %3 %4 %5").arg(item->Article).arg(item->Count).arg(item->Length)
-                                 .arg(item->SideNo).arg(item->ComplectKey));
-    return texts;
-}
-
-QByteArray BackupBytes(const TvxfConstruction& pos)
-{
-    TSpecStream s;
-    pos.Backup(s);
-    return s.Data();
-}
-
 } // namespace
 
 class TestSetFurn : public QObject {
     Q_OBJECT
 
-    QTemporaryDir Temp;
-    std::unique_ptr<TvxfSetup> Settings;
-    std::unique_ptr<TDM> Module;
+    std::unique_ptr<TDemoCatalogFixture> Demo;
     TScriptedInteraction Script;
     std::unique_ptr<TScopedUI> ScopedUI;
     std::unique_ptr<TvxfOrder> Order;
@@ -167,24 +149,15 @@ class TestSetFurn : public QObject {
 private Q_SLOTS:
     void initTestCase()
     {
-        const QString catalog = Temp.path() + QStringLiteral("/catalog");
-        CreateDemoCatalog(catalog);
-        Settings = std::make_unique<TvxfSetup>(catalog + QStringLiteral("/VXFurniture.ini"));
-        SetSetup(Settings.get());
-        Module = std::make_unique<TDM>();
-        SetDM(Module.get());
-        Module->ConnectCatalog(catalog);
-        QVERIFY(Module->OpenCatalog());
+        Demo = std::make_unique<TDemoCatalogFixture>();
+        QVERIFY(Demo->Opened);
         ScopedUI = std::make_unique<TScopedUI>(&Script);
     }
 
     void cleanupTestCase()
     {
         ScopedUI.reset();
-        SetDM(nullptr);
-        Module.reset();
-        SetSetup(nullptr);
-        Settings.reset();
+        Demo.reset();
     }
 
     void init()

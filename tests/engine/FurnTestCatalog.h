@@ -2,6 +2,7 @@
 #include "CatalogFixture.h"
 #include "core/engine/vxfConstruction.h"
 #include "core/model/vxfOrder.h"
+#include "OrderTestHelpers.h"
 #include <QStringList>
 #include <memory>
 
@@ -72,18 +73,6 @@ public:
         }
     }
 };
-
-inline vx::TShapeRecord Shape(uint8_t figure, int w, int h, double hx = 0, int hy = 0, float r = 0)
-{
-    vx::TShapeRecord s;
-    s.Figure = figure;
-    s.Width = w;
-    s.Height = h;
-    s.HX = hx;
-    s.HY = hy;
-    s.Radius1 = s.Radius2 = r;
-    return s;
-}
 
 // A position of an order with the outline built; fittings codes as the test choice gives them.
 struct TTestPosition {

@@ -2,24 +2,14 @@
 #include "core/engine/vxfConstruction.h"
 #include "core/foundation/Error.h"
 #include "TestSupport.h"
+#include "OrderTestHelpers.h"
 #include <gtest/gtest.h>
 #include <cmath>
 
 using namespace vx;
+using vxtest::Shape;
 
 namespace {
-
-TShapeRecord Shape(uint8_t figure, int w, int h, double hx = 0, int hy = 0, float r = 0)
-{
-    TShapeRecord s;
-    s.Figure = figure;
-    s.Width = w;
-    s.Height = h;
-    s.HX = hx;
-    s.HY = hy;
-    s.Radius1 = s.Radius2 = r;
-    return s;
-}
 
 std::vector<double> Angles(const TvxfFlugel& f)
 {

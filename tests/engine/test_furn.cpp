@@ -4,6 +4,7 @@
 #include "core/foundation/Error.h"
 #include "FurnTestCatalog.h"
 #include "TestSupport.h"
+#include "OrderTestHelpers.h"
 #include <QLocale>
 #include <functional>
 #include <gtest/gtest.h>
@@ -15,16 +16,6 @@ namespace {
 
 const QString FurnSys = QStringLiteral("350");
 const QString ProfSys = QStringLiteral("PS1");
-
-QString ErrorOf(const std::function<void()>& action)
-{
-    try {
-        action();
-    } catch (const EValtrixError& e) {
-        return e.message();
-    }
-    return QStringLiteral("<no error>");
-}
 
 void ExpectFiltersOff(TFurnCatalog& fx)
 {

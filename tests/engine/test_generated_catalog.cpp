@@ -8,29 +8,19 @@
 #include "core/foundation/UserInteraction.h"
 #include "core/model/vxfOrder.h"
 #include "TestSupport.h"
+#include "OrderTestHelpers.h"
 #include <QSet>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <memory>
 
 using namespace vx;
+using vxtest::Shape;
 
 // The synthetic catalog of the benchmarks must resolve as a supplier's does: complects fit
 // exactly their outlines, and sashes get a full, priced specification without a question.
 
 namespace {
-
-TShapeRecord Shape(uint8_t figure, int w, int h, double hx = 0, int hy = 0, float r = 0)
-{
-    TShapeRecord s;
-    s.Figure = figure;
-    s.Width = w;
-    s.Height = h;
-    s.HX = hx;
-    s.HY = hy;
-    s.Radius1 = s.Radius2 = r;
-    return s;
-}
 
 struct TComplect {
     QString Id;

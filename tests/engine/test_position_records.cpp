@@ -4,6 +4,7 @@
 #include "core/foundation/SpecStream.h"
 #include "FurnTestCatalog.h"
 #include "TestSupport.h"
+#include "OrderTestHelpers.h"
 #include <gtest/gtest.h>
 
 using namespace vx;
@@ -16,16 +17,6 @@ QByteArray Bytes(const TvxfConstruction& p)
     TSpecStream s;
     WritePosition(s, p);
     return s.Data();
-}
-
-QString ErrorOf(const std::function<void()>& action)
-{
-    try {
-        action();
-    } catch (const EValtrixError& e) {
-        return e.message();
-    }
-    return QStringLiteral("<no error>");
 }
 
 // A one-sash triangle with every field of every record set to something of its own.

@@ -12,6 +12,7 @@
 #include "core/orders/OrderEditing.h"
 #include "core/orders/OrderJson.h"
 #include "core/orders/PositionBuild.h"
+#include "DemoCatalogFixture.h"
 #include "TestSupport.h"
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -26,27 +27,11 @@ class OrderEditing : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        Temp = std::make_unique<QTemporaryDir>();
-        Dir = Temp->path() + QStringLiteral("/demo");
-        CreateDemoCatalog(Dir);
-        TScriptedInteraction ui;
-        TScopedUI scoped(&ui);
-        Module = std::make_unique<TDM>();
-        Module->ConnectCatalog(Dir);
-        Module->OpenCatalog();
-        Settings = std::make_unique<TvxfSetup>(Dir + QStringLiteral("/VXFurniture.ini"));
-        SetDM(Module.get());
-        SetSetup(Settings.get());
+        Demo = std::make_unique<vxtest::TDemoCatalogFixture>();
+        Settings = &Demo->Setup();
     }
 
-    static void TearDownTestSuite()
-    {
-        SetSetup(nullptr);
-        SetDM(nullptr);
-        Module.reset();
-        Settings.reset();
-        Temp.reset();
-    }
+    static void TearDownTestSuite() { Demo.reset(); }
 
     void TearDown() override { FormatSettings() = SavedFormats; }
 
@@ -54,10 +39,8 @@ protected:
     TScopedUI Scoped{&UI};
     TFormatSettings SavedFormats = FormatSettings();
 
-    static inline std::unique_ptr<QTemporaryDir> Temp;
-    static inline QString Dir;
-    static inline std::unique_ptr<TDM> Module;
-    static inline std::unique_ptr<TvxfSetup> Settings;
+    static inline std::unique_ptr<vxtest::TDemoCatalogFixture> Demo;
+    static inline TvxfSetup* Settings = nullptr;
 };
 
 void SetPrice(const char* article, double price)

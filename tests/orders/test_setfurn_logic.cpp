@@ -7,6 +7,7 @@
 #include "core/orders/OrderEditing.h"
 #include "core/orders/PositionBuild.h"
 #include "core/orders/SetFurnLogic.h"
+#include "DemoCatalogFixture.h"
 #include "TestSupport.h"
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -86,24 +87,10 @@ class SetFurnCatalog : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        Temp = new QTemporaryDir;
-        const QString catalog = Temp->path() + QStringLiteral("/catalog");
-        CreateDemoCatalog(catalog);
-        Settings = new TvxfSetup(catalog + QStringLiteral("/VXFurniture.ini"));
-        SetSetup(Settings);
-        Module = new TDM;
-        SetDM(Module);
-        Module->ConnectCatalog(catalog);
-        ASSERT_TRUE(Module->OpenCatalog());
+        Demo = std::make_unique<vxtest::TDemoCatalogFixture>();
+        ASSERT_TRUE(Demo->Opened);
     }
-    static void TearDownTestSuite()
-    {
-        SetDM(nullptr);
-        delete Module;
-        SetSetup(nullptr);
-        delete Settings;
-        delete Temp;
-    }
+    static void TearDownTestSuite() { Demo.reset(); }
 
     // A position of the order built from the demo defaults.
     std::unique_ptr<TvxfConstruction> Position(int figure, int width, int height, double hx = 0, int hy = 0,
@@ -138,14 +125,8 @@ protected:
     }
 
     TvxfOrder Order;
-    static QTemporaryDir* Temp;
-    static TvxfSetup* Settings;
-    static TDM* Module;
+    static inline std::unique_ptr<vxtest::TDemoCatalogFixture> Demo;
 };
-
-QTemporaryDir* SetFurnCatalog::Temp = nullptr;
-TvxfSetup* SetFurnCatalog::Settings = nullptr;
-TDM* SetFurnCatalog::Module = nullptr;
 
 TEST_F(SetFurnCatalog, MainComplectListAdmitsOnlyFittingComplects)
 {

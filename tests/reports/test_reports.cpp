@@ -18,6 +18,7 @@
 #include "core/reports/ReportList.h"
 #include "core/reports/vxfFRDrawView.h"
 #include "TestSupport.h"
+#include "OrderTestHelpers.h"
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -30,29 +31,10 @@
 #include <memory>
 
 using namespace vx;
+using vxtest::ErrorOf;
+using vxtest::Shape;
 
 namespace {
-
-QString ErrorOf(const std::function<void()>& action)
-{
-    try {
-        action();
-    } catch (const EValtrixError& e) {
-        return e.message();
-    }
-    return QStringLiteral("<no error>");
-}
-
-TShapeRecord Shape(uint8_t figure, int width, int height, double hx = 0, int hy = 0)
-{
-    TShapeRecord s;
-    s.Figure = figure;
-    s.Width = width;
-    s.Height = height;
-    s.HX = hx;
-    s.HY = hy;
-    return s;
-}
 
 TSashChoice Sash(const QString& complect, const QString& handle, const QString& hinge, const QStringList& props)
 {

@@ -111,45 +111,35 @@ TExportOutcome WriteRequisition(const TRequisitionLayout& layout, const TExportD
                                 const TExportValues& values)
 {
     const QString& fileName = values.FileName;
-    auto fail = [&](const QString& text) {
-        ShowError(QStringLiteral("Ошибка записи данных в файл экспорта %1 %2!\r\n%3").arg(layout.Title, fileName, text));
-        return TExportOutcome::Failed;
-    };
-    if (!PrepareExportFile(fileName))
-        return TExportOutcome::Cancelled;
-
-    TWaitCursor wait;
-    TMatList list;
-    try {
-        document.CollectMaterials(list);
-        if (layout.SortByArticle)
-            std::stable_sort(list.begin(), list.end(),
-                             [](const auto& a, const auto& b) { return ByArticle(*a, *b) < 0; });
-    } catch (const std::exception& e) {
-        return fail(ExceptionText(e));   // nothing written yet: an existing file stays as it was
-    }
-
-    // A catalog failure part-way keeps the lines made so far in the file; a failure of the disk
-    // keeps the previous file.
-    QByteArray bytes;
-    QString buildError;
-    try {
-        TLineWriter out(bytes);
-        out.Write(RequisitionHeader(layout, values));
-        for (const auto& item : list)
-            out.Write(RequisitionItemLine(layout, *item));
-        out.Write(RequisitionFooter(layout));
-    } catch (const std::exception& e) {
-        buildError = ExceptionText(e);
-    }
-    try {
-        WriteFileDurably(ResolvePath(fileName), bytes);
-    } catch (const EFileWriteError& e) {
-        return fail(buildError.isEmpty() ? e.reason() : buildError + QStringLiteral("\r\n") + e.reason());
-    }
-    if (!buildError.isEmpty())
-        return fail(buildError);
-    return TExportOutcome::Written;
+    const QString failure = QStringLiteral("Ошибка записи данных в файл экспорта %1 %2!\r\n").arg(layout.Title, fileName);
+    std::function<void(TMatList&)> arrange;
+    if (layout.SortByArticle)
+        arrange = [](TMatList& list) {
+            std::stable_sort(list.begin(), list.end(), [](const auto& a, const auto& b) { return ByArticle(*a, *b) < 0; });
+        };
+    return WriteExportFile(fileName, document, failure, arrange, [&](const TMatList& list, const TExportFailure& fail) {
+        // A catalog failure part-way keeps the lines made so far in the file; a failure of the disk
+        // keeps the previous file.
+        QByteArray bytes;
+        QString buildError;
+        try {
+            TLineWriter out(bytes);
+            out.Write(RequisitionHeader(layout, values));
+            for (const auto& item : list)
+                out.Write(RequisitionItemLine(layout, *item));
+            out.Write(RequisitionFooter(layout));
+        } catch (const std::exception& e) {
+            buildError = ExceptionText(e);
+        }
+        try {
+            WriteFileDurably(ResolvePath(fileName), bytes);
+        } catch (const EFileWriteError& e) {
+            return fail(buildError.isEmpty() ? e.reason() : buildError + QStringLiteral("\r\n") + e.reason());
+        }
+        if (!buildError.isEmpty())
+            return fail(buildError);
+        return TExportOutcome::Written;
+    });
 }
 
 } // namespace vx

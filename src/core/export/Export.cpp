@@ -151,6 +151,29 @@ bool PrepareExportFile(const QString& fileName)
     return true;
 }
 
+TExportOutcome WriteExportFile(const QString& fileName, const TExportDocument& document, const QString& failurePrefix,
+                               const std::function<void(TMatList& list)>& arrange,
+                               const std::function<TExportOutcome(const TMatList& list, const TExportFailure& fail)>& write)
+{
+    const TExportFailure fail = [&](const QString& text) {
+        ShowError(failurePrefix + text);
+        return TExportOutcome::Failed;
+    };
+    if (!PrepareExportFile(fileName))
+        return TExportOutcome::Cancelled;
+
+    TWaitCursor wait;
+    TMatList list;
+    try {
+        document.CollectMaterials(list);
+        if (arrange)
+            arrange(list);
+    } catch (const std::exception& e) {
+        return fail(ExceptionText(e));   // nothing written yet: an existing file stays as it was
+    }
+    return write(list, fail);
+}
+
 TExportResult RunExport(TExportKind kind, const TExportDocument& document, const TExportValues& values)
 {
     TExportResult result;

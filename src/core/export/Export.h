@@ -93,6 +93,16 @@ TExportResult RunExport(TExportKind kind, const TExportDocument& document, const
 // Creates the file's directory and asks before replacing an existing file; false for Cancel.
 bool PrepareExportFile(const QString& fileName);
 
+// Shows the export's failure message followed by the failure's text; returns Failed.
+using TExportFailure = std::function<TExportOutcome(const QString& text)>;
+// The opening steps every export file shares: the overwrite question (Cancelled when declined),
+// the wait cursor, held until write returns, and the document's material list, put in order by
+// arrange when given. A failure while collecting is shown as failurePrefix and its text, and
+// nothing is written; otherwise write makes the file from the list.
+TExportOutcome WriteExportFile(const QString& fileName, const TExportDocument& document, const QString& failurePrefix,
+                               const std::function<void(TMatList& list)>& arrange,
+                               const std::function<TExportOutcome(const TMatList& list, const TExportFailure& fail)>& write);
+
 // Opens a written file with the desktop's viewer; installed by the desktop application. Without
 // one the XML export does not offer to open its file.
 using TExportFileOpener = std::function<void(const QString& fileName)>;

@@ -55,35 +55,24 @@ QByteArray BuildXmlOrder(const QString& fileName, const TExportValues& values, c
 TExportOutcome WriteXmlOrder(const TExportDocument& document, const TExportValues& values)
 {
     const QString& fileName = values.FileName;
-    auto fail = [&](const QString& text) {
-        ShowError(QStringLiteral("Ошибка записи данных в файл экспорта XML %1!\r\n%2").arg(fileName, text));
-        return TExportOutcome::Failed;
-    };
-    if (!PrepareExportFile(fileName))
-        return TExportOutcome::Cancelled;
+    const QString failure = QStringLiteral("Ошибка записи данных в файл экспорта XML %1!\r\n").arg(fileName);
+    return WriteExportFile(fileName, document, failure, nullptr, [&](const TMatList& list, const TExportFailure& fail) {
+        QString buildError;
+        const QByteArray bytes = BuildXmlOrder(fileName, values, list, &buildError);
 
-    TWaitCursor wait;
-    TMatList list;
-    try {
-        document.CollectMaterials(list);
-    } catch (const std::exception& e) {
-        return fail(ExceptionText(e));
-    }
-    QString buildError;
-    const QByteArray bytes = BuildXmlOrder(fileName, values, list, &buildError);
-
-    // Saved whole or not at all: a failing save keeps the previous file.
-    QString saveError;
-    try {
-        WriteFileDurably(ResolvePath(fileName), bytes);
-    } catch (const EFileWriteError& e) {
-        saveError = e.reason();
-    }
-    if (!buildError.isEmpty())
-        return fail(saveError.isEmpty() ? buildError : buildError + QStringLiteral("\r\n") + saveError);
-    if (!saveError.isEmpty())
-        return fail(saveError);
-    return TExportOutcome::Written;
+        // Saved whole or not at all: a failing save keeps the previous file.
+        QString saveError;
+        try {
+            WriteFileDurably(ResolvePath(fileName), bytes);
+        } catch (const EFileWriteError& e) {
+            saveError = e.reason();
+        }
+        if (!buildError.isEmpty())
+            return fail(saveError.isEmpty() ? buildError : buildError + QStringLiteral("\r\n") + saveError);
+        if (!saveError.isEmpty())
+            return fail(saveError);
+        return TExportOutcome::Written;
+    });
 }
 
 } // namespace vx

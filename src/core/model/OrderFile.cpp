@@ -212,46 +212,60 @@ void TvxfOrder::LoadFromStream(TSpecStream& stream, bool* converted)
         *converted = c;
 }
 
-bool TvxfOrder::SaveToFile(const QString& fileName)
+bool SaveRecordFile(const QString& fileName, const QString& failureMessage,
+                    const std::function<void(TSpecStream& s)>& write)
 {
-    Version = OrderFileVersion;
-    const QString failure = QStringLiteral("Ошибка сохранения заказа!\r\n(%1)");
     TSpecStream s;
     try {
-        QByteArray buffer;
-        buffer.reserve(EstimatedBytes(*this));
-        s = TSpecStream(std::move(buffer));
-        SaveToStream(s);
+        write(s);
     } catch (const std::exception& e) {
-        ShowError(failure.arg(ExceptionText(e)));
+        ShowError(failureMessage.arg(ExceptionText(e)));
         return false;
     }
-    return SaveStreamToFile(s, fileName, failure);
+    return SaveStreamToFile(s, fileName, failureMessage);
 }
 
-bool TvxfOrder::LoadFromFile(const QString& fileName, bool* converted, QString* damage)
+bool LoadRecordFile(const QString& fileName, const QString& failureMessage,
+                    const std::function<void(TSpecStream& s)>& read, QString* damage)
 {
-    const QString failure = QStringLiteral("Ошибка загрузки заказа!\r\n(%1)");
-    if (converted)
-        *converted = false;
     if (damage)
         damage->clear();
     try {
         TSpecStream s;
         s.LoadFromFile(ResolvePath(fileName));
-        LoadFromStream(s, converted);
+        read(s);
         return true;
     } catch (const EDamagedData& e) {
-        const QString message = failure.arg(DamagedFileText(fileName, e.message()));
+        const QString message = failureMessage.arg(DamagedFileText(fileName, e.message()));
         if (damage)
             *damage = message;
         else
             ShowError(message);
         return false;
     } catch (const std::exception& e) {
-        ShowError(failure.arg(ExceptionText(e)));
+        ShowError(failureMessage.arg(ExceptionText(e)));
         return false;
     }
+}
+
+bool TvxfOrder::SaveToFile(const QString& fileName)
+{
+    Version = OrderFileVersion;
+    return SaveRecordFile(fileName, QStringLiteral("Ошибка сохранения заказа!\r\n(%1)"), [this](TSpecStream& s) {
+        QByteArray buffer;
+        buffer.reserve(EstimatedBytes(*this));
+        s = TSpecStream(std::move(buffer));
+        SaveToStream(s);
+    });
+}
+
+bool TvxfOrder::LoadFromFile(const QString& fileName, bool* converted, QString* damage)
+{
+    if (converted)
+        *converted = false;
+    return LoadRecordFile(
+        fileName, QStringLiteral("Ошибка загрузки заказа!\r\n(%1)"),
+        [&](TSpecStream& s) { LoadFromStream(s, converted); }, damage);
 }
 
 } // namespace vx

@@ -1,6 +1,7 @@
 #pragma once
 #include "core/engine/vxfMatListItem.h"
 #include <QString>
+#include <functional>
 
 // The order file: one order record (header, rates, notes, positions) in the typed stream.
 // Files of every version since the first load, whatever their extension ("vfo370", and "vfo"
@@ -43,5 +44,16 @@ bool AcceptFileVersion(const QString& fileVersion, const QString& currentVersion
 // the file's place, so that a failure leaves the previous file untouched. The failure is shown
 // as the message with its text for "%1"; false then.
 bool SaveStreamToFile(const TSpecStream& s, const QString& fileName, const QString& failureMessage);
+
+// Saves an order or selection file: write fills the stream, which is then saved as above. A
+// failure while writing is shown as the message with its text for "%1"; false then.
+bool SaveRecordFile(const QString& fileName, const QString& failureMessage,
+                    const std::function<void(TSpecStream& s)>& write);
+// Loads an order or selection file: the file's bytes are handed to read as a stream. Damaged
+// data are shown as the message with the file's name and what is wrong for "%1", or handed
+// back in damage without a word when asked for; any other failure is shown with its text.
+// False after a failure.
+bool LoadRecordFile(const QString& fileName, const QString& failureMessage,
+                    const std::function<void(TSpecStream& s)>& read, QString* damage = nullptr);
 
 } // namespace vx

@@ -302,33 +302,16 @@ void TvxfOrderSelection::LoadFromStream(TSpecStream& s, bool* converted)
 bool TvxfOrderSelection::SaveToFile(const QString& fileName)
 {
     Version = SelectionFileVersion;
-    const QString failure = QStringLiteral("Ошибка сохранения выборки!\r\n(%1)");
-    TSpecStream s;
-    try {
-        SaveToStream(s);
-    } catch (const std::exception& e) {
-        ShowError(failure.arg(ExceptionText(e)));
-        return false;
-    }
-    return SaveStreamToFile(s, fileName, failure);
+    return SaveRecordFile(fileName, QStringLiteral("Ошибка сохранения выборки!\r\n(%1)"),
+                          [this](TSpecStream& s) { SaveToStream(s); });
 }
 
 bool TvxfOrderSelection::LoadFromFile(const QString& fileName, bool* converted)
 {
     if (converted)
         *converted = false;
-    try {
-        TSpecStream s;
-        s.LoadFromFile(ResolvePath(fileName));
-        LoadFromStream(s, converted);
-        return true;
-    } catch (const EDamagedData& e) {
-        ShowError(QStringLiteral("Ошибка загрузки выборки!\r\n(%1)").arg(DamagedFileText(fileName, e.message())));
-        return false;
-    } catch (const std::exception& e) {
-        ShowError(QStringLiteral("Ошибка загрузки выборки!\r\n(%1)").arg(ExceptionText(e)));
-        return false;
-    }
+    return LoadRecordFile(fileName, QStringLiteral("Ошибка загрузки выборки!\r\n(%1)"),
+                          [&](TSpecStream& s) { LoadFromStream(s, converted); });
 }
 
 } // namespace vx
