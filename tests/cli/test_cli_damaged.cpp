@@ -127,35 +127,29 @@ TEST_F(Cli, DamagedSelectionFilesFailOnce)
     const QByteArray good = Bytes(sel);
     const QString file = Path(QStringLiteral("t.vfs370"));
     const QString out = Path(QStringLiteral("out.txt"));
+    // Showing and printing the selection fail with the one message and write nothing.
+    auto refused = [&](const QString& selection, const QString& message) {
+        for (const QStringList& args : {QStringList{QStringLiteral("selection"), QStringLiteral("show"), selection},
+                                        QStringList{QStringLiteral("print"), selection, QStringLiteral("-o"), out}}) {
+            const TRun run = RunCli(args);
+            EXPECT_EQ(run.Code, 1) << Show(run);
+            EXPECT_TRUE(run.Out.isEmpty()) << Show(run);
+            EXPECT_TRUE(Lines(run.Err).contains(message)) << Show(run);
+            EXPECT_EQ(run.Err.count(QStringLiteral("Ошибка загрузки")), 1) << Show(run);
+        }
+        EXPECT_FALSE(QFileInfo::exists(out));
+    };
     for (const qsizetype cut : {qsizetype(40), good.size() / 2, good.size() - 1}) {
         SCOPED_TRACE(cut);
         WriteText(file, good.left(cut));
-        const QString message = QStringLiteral("Ошибка загрузки выборки!\n(Файл \"%1\" поврежден!\n").arg(file);
-        for (const QStringList& args : {QStringList{QStringLiteral("selection"), QStringLiteral("show"), file},
-                                        QStringList{QStringLiteral("print"), file, QStringLiteral("-o"), out}}) {
-            r = RunCli(args);
-            EXPECT_EQ(r.Code, 1) << Show(r);
-            EXPECT_TRUE(r.Out.isEmpty()) << Show(r);
-            EXPECT_TRUE(Lines(r.Err).contains(message)) << Show(r);
-            EXPECT_EQ(r.Err.count(QStringLiteral("Ошибка загрузки")), 1) << Show(r);
-        }
-        EXPECT_FALSE(QFileInfo::exists(out));
+        refused(file, QStringLiteral("Ошибка загрузки выборки!\n(Файл \"%1\" поврежден!\n").arg(file));
     }
 
     // A sound selection of an order file that was damaged since: its positions would be left
     // out of the totals without a word.
     const QByteArray order1002 = Bytes(Order(QStringLiteral("1002")));
     WriteText(Order(QStringLiteral("1002")), order1002.left(order1002.size() - 100));
-    const QString message = QStringLiteral("Ошибка загрузки заказа!\n(Файл \"%1\" поврежден!\n").arg(Order(QStringLiteral("1002")));
-    for (const QStringList& args : {QStringList{QStringLiteral("selection"), QStringLiteral("show"), sel},
-                                    QStringList{QStringLiteral("print"), sel, QStringLiteral("-o"), out}}) {
-        r = RunCli(args);
-        EXPECT_EQ(r.Code, 1) << Show(r);
-        EXPECT_TRUE(r.Out.isEmpty()) << Show(r);
-        EXPECT_TRUE(Lines(r.Err).contains(message)) << Show(r);
-        EXPECT_EQ(r.Err.count(QStringLiteral("Ошибка загрузки")), 1) << Show(r);
-    }
-    EXPECT_FALSE(QFileInfo::exists(out));
+    refused(sel, QStringLiteral("Ошибка загрузки заказа!\n(Файл \"%1\" поврежден!\n").arg(Order(QStringLiteral("1002"))));
     WriteText(Order(QStringLiteral("1002")), order1002);
     r = RunCli({QStringLiteral("selection"), QStringLiteral("show"), sel});
     EXPECT_EQ(r.Code, 0) << Show(r);
