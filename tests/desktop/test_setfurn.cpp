@@ -3,6 +3,7 @@
 #include "core/engine/CatalogService.h"
 #include "core/engine/vxfConstruction.h"
 #include "core/foundation/SpecStream.h"
+#include "core/foundation/UserInteraction.h"
 #include "core/install/DemoCatalog.h"
 #include "core/model/vxfOrder.h"
 #include "core/orders/FittingsApply.h"
