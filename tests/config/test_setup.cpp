@@ -116,7 +116,7 @@ TEST_F(Setup, ReadsEverySectionOfAWindows1251File)
     EXPECT_EQ(s.PriceGroupName(1), QString::fromUtf8("Розница"));
     EXPECT_EQ(s.PriceGroupName(2), QString::fromUtf8("Опт"));
     EXPECT_EQ(s.PriceGroupName(10), QString("?????? #10"));
-    EXPECT_EQ(s.DefProfSys, QString("KBE 58"));
+    EXPECT_EQ(s.TechDefaults.ProfSys, QString("KBE 58"));
     EXPECT_EQ(s.DefFurnSysGroup, 2);
     EXPECT_EQ(s.DefMaterial, 3);
     EXPECT_EQ(s.DefProfWidth, 58.5f);
@@ -161,8 +161,8 @@ TEST_F(Setup, StoringRewritesOnlyTheChangedKeys)
     {
         TvxfSetup s(File);
         ASSERT_TRUE(s.Loaded);
-        s.DefProfSys = QString::fromUtf8("Рехау 70");
-        s.DefFurnColor = QString::fromUtf8("Белый");
+        s.TechDefaults.ProfSys = QString::fromUtf8("Рехау 70");
+        s.TechDefaults.FurnColor = QString::fromUtf8("Белый");
         s.FirmName = QString::fromUtf8("ЗАО \"Рама\"");
         s.NDSTax = 20.5f;          // the value it had: the hand-written text stays
         s.TotalNDS = true;         // never written: the file keeps its own
@@ -233,14 +233,15 @@ TEST_F(Setup, ANewFileGetsTheSectionsInTheWriteOrder)
         for (QString* text : {&s.ftpHost, &s.ftpUserName, &s.ftpPassword, &s.ftpDir, &s.FirmName, &s.FirmLogo,
                               &s.FirmAddress, &s.FirmJustAddress, &s.FirmZipCode, &s.FirmPhone1, &s.FirmPhone2,
                               &s.FirmPhone3, &s.FirmFax, &s.FirmEMail, &s.FirmInternet, &s.FirmINN, &s.FirmAccount,
-                              &s.FirmDirector, &s.FirmBookKeeper, &s.DefProfSys, &s.DefInnerProfColor,
-                              &s.DefOuterProfColor, &s.DefFurnSys, &s.DefFurnColor, &s.DefHandle})
+                              &s.FirmDirector, &s.FirmBookKeeper, &s.TechDefaults.ProfSys, &s.DefInnerProfColor,
+                              &s.DefOuterProfColor, &s.TechDefaults.FurnSys, &s.TechDefaults.FurnColor, &s.DefHandle})
             *text = "x";
         s.ftpPort = 22;
         s.ftpUpload = true;
         s.NDSTax = 20;
         s.CurCurrency = 2;
-        for (int* n : {&s.DefMaterial, &s.DefFalzType, &s.DefStulpFalzType, &s.DefFlugelType, &s.DefDornType})
+        for (int* n : {&s.DefMaterial, &s.TechDefaults.FalzType, &s.TechDefaults.StulpFalzType,
+                       &s.TechDefaults.FlugelType, &s.TechDefaults.DornType})
             *n = 7;
         s.DefProfWidth = 58;
         s.DefProfThickness = 70;

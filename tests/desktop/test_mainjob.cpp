@@ -34,7 +34,7 @@ using namespace vxtest;
 namespace {
 
 // Opens the list and picks the row with the key by the keyboard, as a user does.
-bool Choose(TFurnLookupCombo* combo, const QString& key)
+bool Choose(TLookupCombo* combo, const QString& key)
 {
     combo->showPopup();
     const int index = combo->findData(key);

@@ -132,7 +132,7 @@ private Q_SLOTS:
         QCOMPARE(Order->OrderNo, QStringLiteral("A-7"));
         QCOMPARE(Order->Handle, QStringLiteral("VK-HANDLE"));
         QCOMPARE(Order->RateCount(), 3);
-        QCOMPARE(Setup().DefFurnSys, QStringLiteral("110"));
+        QCOMPARE(Setup().TechDefaults.FurnSys, QStringLiteral("110"));
     }
 
     // A number registered in any letter case keeps the dialog open with a warning; Cancel writes

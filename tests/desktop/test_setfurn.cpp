@@ -3,6 +3,7 @@
 #include "core/engine/CatalogService.h"
 #include "core/engine/vxfConstruction.h"
 #include "core/foundation/SpecStream.h"
+#include "core/foundation/UserInteraction.h"
 #include "core/install/DemoCatalog.h"
 #include "core/model/vxfOrder.h"
 #include "core/orders/FittingsApply.h"
@@ -80,7 +81,7 @@ class TestSetFurn : public QObject {
     }
 
     // The keys a list offers when it opens; it closes again unchanged.
-    static QStringList Offered(TFurnLookupCombo* combo)
+    static QStringList Offered(TLookupCombo* combo)
     {
         combo->showPopup();
         QStringList keys;
@@ -93,7 +94,7 @@ class TestSetFurn : public QObject {
     }
 
     // Opens the list and picks the row with the key by the keyboard, as a user does.
-    static bool Choose(TFurnLookupCombo* combo, const QString& key)
+    static bool Choose(TLookupCombo* combo, const QString& key)
     {
         combo->showPopup();
         const int index = combo->findData(key);

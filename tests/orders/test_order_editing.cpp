@@ -122,11 +122,11 @@ TEST_F(OrderEditing, NewOrderTakesTheSettingsTheSystemsBaseColoursAndEveryRate)
     EXPECT_EQ(order.Rate(2)->ID, 3);
 
     // A system without a SysList row gives no colour.
-    Settings->DefFurnSys = QStringLiteral("999");
+    Settings->TechDefaults.FurnSys = QStringLiteral("999");
     TvxfOrder other;
     SetNewOrderDefaults(other);
     EXPECT_TRUE(other.FurnColor.isEmpty());
-    Settings->DefFurnSys = QStringLiteral("110");
+    Settings->TechDefaults.FurnSys = QStringLiteral("110");
 }
 
 TEST_F(OrderEditing, PublishingMakesTheOrdersRatesThePricingContext)

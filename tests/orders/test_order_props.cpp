@@ -142,7 +142,7 @@ TEST_F(OrderPropsTest, WritingBackReportsOnlyPriceRelevantChanges)
     p.Customer = "  Иванов  ";
     p.OrderNo = " A-8 ";
     p.Rem = "метка-длиннее-пятнадцати";
-    p.FalzType = "101";
+    p.FalzType = 101;
     p.Material = "2";
     EXPECT_FALSE(WriteOrderProps(p, order));
     EXPECT_EQ(order.Customer, "Иванов");
@@ -202,7 +202,7 @@ TEST_F(OrderPropsTest, NextNewOrderStartsWithThisOrdersValues)
     EXPECT_EQ(next.Currency, 2);
     EXPECT_FLOAT_EQ(next.NDSTax, 20);
     // The colours come from the systems, not from the stored defaults.
-    EXPECT_EQ(Fx.Setup().DefFurnColor, "GOLD");
+    EXPECT_EQ(Fx.Setup().TechDefaults.FurnColor, "GOLD");
     EXPECT_EQ(next.InnerProfColor, "WHITE");
     EXPECT_EQ(next.FurnColor, "SILVER");
 }

@@ -115,10 +115,10 @@ protected:
         return pos;
     }
 
-    static QStringList Keys(const QList<TListRow>& rows)
+    static QStringList Keys(const QList<TLookupRow>& rows)
     {
         QStringList keys;
-        for (const TListRow& r : rows)
+        for (const TLookupRow& r : rows)
             keys.append(r.Key);
         keys.sort();
         return keys;

@@ -155,18 +155,18 @@ void TvxfSetup::ReadFile(const TIniFile& ini)
     for (int i = 1; i <= 10; ++i)
         PriceGroupNames[i - 1] = ini.ReadString(SPriceGroupNames, QString::number(i), PriceGroupNames[i - 1]);
 
-    DefProfSys = ini.ReadString(SDefaults, QStringLiteral("DefProfSys"));
-    DefFurnSys = ini.ReadString(SDefaults, QStringLiteral("DefFurnSys"));
+    TechDefaults.ProfSys = ini.ReadString(SDefaults, QStringLiteral("DefProfSys"));
+    TechDefaults.FurnSys = ini.ReadString(SDefaults, QStringLiteral("DefFurnSys"));
     DefFurnSysGroup = ini.ReadInteger(SDefaults, QStringLiteral("DefFurnSysGroup"), 0);
     DefInnerProfColor = ini.ReadString(SDefaults, QStringLiteral("DefInnerProfColor"));
     DefOuterProfColor = ini.ReadString(SDefaults, QStringLiteral("DefOuterProfColor"));
-    DefFurnColor = ini.ReadString(SDefaults, QStringLiteral("DefFurnColor"));
+    TechDefaults.FurnColor = ini.ReadString(SDefaults, QStringLiteral("DefFurnColor"));
     DefHandle = ini.ReadString(SDefaults, QStringLiteral("DefHandle"));
     DefMaterial = ini.ReadInteger(SDefaults, QStringLiteral("DefMaterial"), 1);
-    DefFalzType = ini.ReadInteger(SDefaults, QStringLiteral("DefFalzType"), 0);
-    DefDornType = ini.ReadInteger(SDefaults, QStringLiteral("DefDornType"), 0);
-    DefStulpFalzType = ini.ReadInteger(SDefaults, QStringLiteral("DefStulpFalzType"), 0);
-    DefFlugelType = ini.ReadInteger(SDefaults, QStringLiteral("DefFlugelType"), 0);
+    TechDefaults.FalzType = ini.ReadInteger(SDefaults, QStringLiteral("DefFalzType"), 0);
+    TechDefaults.DornType = ini.ReadInteger(SDefaults, QStringLiteral("DefDornType"), 0);
+    TechDefaults.StulpFalzType = ini.ReadInteger(SDefaults, QStringLiteral("DefStulpFalzType"), 0);
+    TechDefaults.FlugelType = ini.ReadInteger(SDefaults, QStringLiteral("DefFlugelType"), 0);
     DefProfWidth = ReadNumber(ini, SDefaults, QStringLiteral("DefProfWidth"), 0);
     DefProfThickness = ReadNumber(ini, SDefaults, QStringLiteral("DefProfThickness"), 0);
     UserDefineHeight = ini.ReadBool(SDefaults, QStringLiteral("UserDefineHeight"), true);
@@ -193,17 +193,17 @@ QList<TSetupFileValue> TvxfSetup::FileValues() const
         return text(section, key, TIniFile::FormatSingle(value));
     };
     return {
-        text(SDefaults, "DefProfSys", DefProfSys),
+        text(SDefaults, "DefProfSys", TechDefaults.ProfSys),
         text(SDefaults, "DefInnerProfColor", DefInnerProfColor),
         text(SDefaults, "DefOuterProfColor", DefOuterProfColor),
-        text(SDefaults, "DefFurnSys", DefFurnSys),
-        text(SDefaults, "DefFurnColor", DefFurnColor),
+        text(SDefaults, "DefFurnSys", TechDefaults.FurnSys),
+        text(SDefaults, "DefFurnColor", TechDefaults.FurnColor),
         text(SDefaults, "DefHandle", DefHandle),
         number(SDefaults, "DefMaterial", DefMaterial),
-        number(SDefaults, "DefFalzType", DefFalzType),
-        number(SDefaults, "DefStulpFalzType", DefStulpFalzType),
-        number(SDefaults, "DefFlugelType", DefFlugelType),
-        number(SDefaults, "DefDornType", DefDornType),
+        number(SDefaults, "DefFalzType", TechDefaults.FalzType),
+        number(SDefaults, "DefStulpFalzType", TechDefaults.StulpFalzType),
+        number(SDefaults, "DefFlugelType", TechDefaults.FlugelType),
+        number(SDefaults, "DefDornType", TechDefaults.DornType),
         single(SDefaults, "DefProfWidth", DefProfWidth),
         single(SDefaults, "DefProfThickness", DefProfThickness),
 

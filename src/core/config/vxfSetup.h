@@ -1,4 +1,5 @@
 #pragma once
+#include "core/config/TechDefaults.h"
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -83,19 +84,14 @@ public:
     // [PriceGroupNames]: captions of the discount columns Reduce_1 .. Reduce_10.
     QStringList PriceGroupNames;
 
-    // [Defaults]
-    QString DefProfSys;
-    QString DefFurnSys;
+    // [Defaults]: DefProfSys, DefFurnSys, DefFurnColor, DefFalzType, DefDornType,
+    // DefStulpFalzType and DefFlugelType are the technical defaults.
+    TTechDefaults TechDefaults;
     int DefFurnSysGroup = 0;
     QString DefInnerProfColor;
     QString DefOuterProfColor;
-    QString DefFurnColor;
     QString DefHandle;
     int DefMaterial = 1;
-    int DefFalzType = 0;
-    int DefDornType = 0;
-    int DefStulpFalzType = 0;
-    int DefFlugelType = 0;
     float DefProfWidth = 0;
     float DefProfThickness = 0;
     bool UserDefineHeight = true;

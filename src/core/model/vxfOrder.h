@@ -1,4 +1,5 @@
 #pragma once
+#include "core/config/TechDefaults.h"
 #include "core/engine/vxfMatListItem.h"
 #include "core/engine/vxfOrderBase.h"
 #include "core/foundation/DateTime.h"
@@ -17,8 +18,9 @@ inline const QString OrderSignature = QStringLiteral("Valtrix Furniture Order Fi
 
 // A customer order: the header, the currency with its rates, the VAT settings, notes and the
 // positions in display order. The order owns its positions and rate items; every position
-// points back to it and the list holds no empty entries.
-class TvxfOrder : public TvxfOrderBase {
+// points back to it and the list holds no empty entries. Its technical defaults (the
+// TTechDefaults fields) go to each new position.
+class TvxfOrder : public TvxfOrderBase, public TTechDefaults {
 public:
     TvxfOrder();
     ~TvxfOrder();
@@ -41,16 +43,9 @@ public:
     QString Rem;
     TDateTime RegDate;
     bool RegDateSet = true;
-    QString ProfSys;
     // InnerProfColor, OuterProfColor: from TvxfOrderBase
-    QString FurnSys;
-    QString FurnColor;
     QString Handle;
     int32_t Material = 0;             // kept in memory only, never in files
-    int32_t FalzType = 0;
-    int32_t DornType = 0;
-    int32_t StulpFalzType = 0;
-    int32_t FlugelType = 0;
     int32_t PriceGrpNo = 0;
     float NDSTax = 0;
     bool TotalNDS = false;
@@ -58,6 +53,9 @@ public:
     TRateList Rates;
     int32_t Currency = 0;
     QStringList Notes;
+
+    const TTechDefaults& TechDefaults() const { return *this; }
+    void SetTechDefaults(const TTechDefaults& defaults) { TTechDefaults::operator=(defaults); }
 
     // Positions, addressed by their 0-based index. Position and Rate give nullptr out of
     // range; the changing operations raise.

@@ -13,18 +13,13 @@ namespace vx {
 void SetNewOrderDefaults(TvxfOrder& order)
 {
     const TvxfSetup& s = Setup();
-    order.ProfSys = s.DefProfSys;
-    order.FurnSys = s.DefFurnSys;
+    order.SetTechDefaults(s.TechDefaults);
     // The colours follow the systems' base colours; the settings' default colours are not used.
     order.InnerProfColor = SystemBaseColor(order.ProfSys);
     order.OuterProfColor = order.InnerProfColor;
     order.FurnColor = SystemBaseColor(order.FurnSys);
     order.Handle = s.DefHandle;
     order.Material = s.DefMaterial;
-    order.FalzType = s.DefFalzType;
-    order.DornType = s.DefDornType;
-    order.StulpFalzType = s.DefStulpFalzType;
-    order.FlugelType = s.DefFlugelType;
     order.Currency = s.CurCurrency;
     order.PriceGrpNo = s.PriceGrpNo;
     order.NDSTax = s.NDSTax;

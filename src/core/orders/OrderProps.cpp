@@ -31,17 +31,11 @@ TOrderProps ReadOrderProps(const TvxfOrder& order)
     p.Rem = order.Rem;
     p.RegDate = order.RegDate;
     p.RegDateSet = order.RegDateSet;
-    p.ProfSys = order.ProfSys;
+    p.TTechDefaults::operator=(order.TechDefaults());
     p.InnerProfColor = order.InnerProfColor;
     p.OuterProfColor = order.OuterProfColor;
-    p.FurnSys = order.FurnSys;
-    p.FurnColor = order.FurnColor;
     p.Handle = order.Handle;
     p.Material = QString::number(order.Material);
-    p.FalzType = QString::number(order.FalzType);
-    p.DornType = QString::number(order.DornType);
-    p.StulpFalzType = QString::number(order.StulpFalzType);
-    p.FlugelType = QString::number(order.FlugelType);
     p.NDSTax = order.NDSTax;
     for (const auto& item : order.Rates)
         if (item)
@@ -93,16 +87,10 @@ bool WriteOrderProps(const TOrderProps& p, TvxfOrder& order)
     order.RegDateSet = p.RegDateSet;
     order.Notes = p.Notes;
 
-    order.ProfSys = p.ProfSys;
+    order.SetTechDefaults(p);
     order.InnerProfColor = p.InnerProfColor;
     order.OuterProfColor = p.OuterProfColor;
-    order.FurnSys = p.FurnSys;
-    order.FurnColor = p.FurnColor;
     order.Handle = p.Handle;
-    order.FalzType = CodeOf(p.FalzType);
-    order.DornType = CodeOf(p.DornType);
-    order.StulpFalzType = CodeOf(p.StulpFalzType);
-    order.FlugelType = CodeOf(p.FlugelType);
     order.Material = CodeOf(p.Material);
 
     bool priceChanged = p.NDSTax != order.NDSTax;
@@ -128,16 +116,10 @@ void StoreOrderDefaults(const TvxfOrder& order, TvxfSetup& s)
     s.NDSTax = order.NDSTax;
     s.PriceGrpNo = order.PriceGrpNo;
     s.CurCurrency = order.Currency;
-    s.DefProfSys = order.ProfSys;
+    s.TechDefaults = order.TechDefaults();
     s.DefInnerProfColor = order.InnerProfColor;
     s.DefOuterProfColor = order.OuterProfColor;
-    s.DefFurnSys = order.FurnSys;
-    s.DefFurnColor = order.FurnColor;
     s.DefHandle = order.Handle;
-    s.DefFalzType = order.FalzType;
-    s.DefDornType = order.DornType;
-    s.DefStulpFalzType = order.StulpFalzType;
-    s.DefFlugelType = order.FlugelType;
     s.DefMaterial = order.Material;
 }
 

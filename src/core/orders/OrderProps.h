@@ -1,6 +1,8 @@
 #pragma once
+#include "core/config/TechDefaults.h"
 #include "core/config/vxfSetup.h"
 #include "core/foundation/DateTime.h"
+#include "core/orders/LookupRow.h"
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -15,8 +17,9 @@ class TTable;
 class TvxfOrder;
 class TvxfSetup;
 
-// The header values as the dialog's controls hold them.
-struct TOrderProps {
+// The header values as the dialog's controls hold them; the technical defaults are the base's
+// fields.
+struct TOrderProps : TTechDefaults {
     QString OrderNo;
     QString AltOrderNo;
     QString Customer;
@@ -26,18 +29,11 @@ struct TOrderProps {
     QString Rem;
     TDateTime RegDate;
     bool RegDateSet = true;
-    // List keys as text ("101" for a code list).
-    QString ProfSys;
     QString InnerProfColor;
     QString OuterProfColor;
-    QString FurnSys;
-    QString FurnColor;
     QString Handle;
+    // A list key as text ("2").
     QString Material;
-    QString FalzType;
-    QString DornType;
-    QString StulpFalzType;
-    QString FlugelType;
     float NDSTax = 0;
     // The working copies of the rates, in list order, and the entry chosen in the currency list
     // (-1 for none).
@@ -86,12 +82,6 @@ QString FurnColorFilter(const QString& furnSys);
 // Raises "В БД отсутствуют данные для системы [%s]!" for a system missing from SysList.
 QString HandleFilter(const QString& furnSys);
 
-// One entry of a look-up list: the key and the text shown.
-struct TLookupRow {
-    QString Key;
-    QString Text;
-    bool operator==(const TLookupRow&) const = default;
-};
 // The rows of a table under a filter (none: the table as it is), in table order. The table's
 // filter, filtering switch and current row are put back on every path.
 QList<TLookupRow> LookupRows(TTable& table, const QString& keyField, const QString& shownField,

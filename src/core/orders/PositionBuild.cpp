@@ -9,14 +9,8 @@ namespace vx {
 TNewPositionContext TNewPositionContext::OfOrder(const TvxfOrder& order)
 {
     TNewPositionContext c;
+    c.TTechDefaults::operator=(order.TechDefaults());
     c.PositionCount = order.PositionCount();
-    c.ProfSys = order.ProfSys;
-    c.FurnSys = order.FurnSys;
-    c.FurnColor = order.FurnColor;
-    c.FalzType = order.FalzType;
-    c.DornType = order.DornType;
-    c.StulpFalzType = order.StulpFalzType;
-    c.FlugelType = order.FlugelType;
     return c;
 }
 

@@ -1,4 +1,5 @@
 #pragma once
+#include "core/config/TechDefaults.h"
 #include "core/engine/vxfConstruction.h"
 #include <QString>
 #include <functional>
@@ -8,17 +9,10 @@ namespace vx {
 
 class TvxfOrder;
 
-// What a new position takes from its order: the number of positions it already has and the
-// technical defaults of the header.
-struct TNewPositionContext {
+// What a new position takes from its order: the technical defaults of the header (the base's
+// fields) and the number of positions the order already has.
+struct TNewPositionContext : TTechDefaults {
     int PositionCount = 0;
-    QString ProfSys;
-    QString FurnSys;
-    QString FurnColor;
-    int32_t FalzType = 0;
-    int32_t DornType = 0;
-    int32_t StulpFalzType = 0;
-    int32_t FlugelType = 0;
 
     static TNewPositionContext OfOrder(const TvxfOrder& order);
 };

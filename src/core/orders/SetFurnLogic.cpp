@@ -148,10 +148,10 @@ QString LatchFilter(TSystemGroup sys)
     return QStringLiteral("%1 and Group=%2 and Use=1").arg(CommonGrpCondition(sys)).arg(46);
 }
 
-QList<TListRow> FilteredRows(TTable& table, const QString& filter, const QString& keyField, const QString& nameField,
+QList<TLookupRow> FilteredRows(TTable& table, const QString& filter, const QString& keyField, const QString& nameField,
                              const std::function<bool(const QString&)>& admit)
 {
-    QList<TListRow> keys;
+    QList<TLookupRow> keys;
     auto read = [&] {
         TField* key = table.FieldByName(keyField);
         TField* name = table.FieldByName(nameField);
@@ -183,7 +183,7 @@ QList<TListRow> FilteredRows(TTable& table, const QString& filter, const QString
     }
     // The admit test looks things up in the same table: only after the filter is gone.
     if (admit)
-        keys.erase(std::remove_if(keys.begin(), keys.end(), [&](const TListRow& r) { return !admit(r.Key); }),
+        keys.erase(std::remove_if(keys.begin(), keys.end(), [&](const TLookupRow& r) { return !admit(r.Key); }),
                    keys.end());
     return keys;
 }
@@ -195,7 +195,7 @@ int ComponentPropKey(const QString& id)
     return DM().T_FrnComp.FieldByName(QStringLiteral("PropKey"))->AsInteger();
 }
 
-QList<TListRow> ComplectRows(const QString& filter, const TvxfFlugel& sash)
+QList<TLookupRow> ComplectRows(const QString& filter, const TvxfFlugel& sash)
 {
     return FilteredRows(DM().T_FrnComp, filter, QStringLiteral("ID"), QStringLiteral("Name"),
                         [&sash](const QString& id) { return ComplectFitsSash(sash, id); });

@@ -1,6 +1,7 @@
 #pragma once
 #include "core/engine/vxfFurnComp.h"
 #include "core/foundation/Money.h"
+#include "core/orders/LookupRow.h"
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -58,18 +59,12 @@ QString CylinderFilter(TSystemGroup sys, int material);
 QString DriveFilter(TSystemGroup sys, int material);
 QString LatchFilter(TSystemGroup sys);
 
-// One entry of a drop-down list.
-struct TListRow {
-    QString Key;
-    QString Name;
-    bool operator==(const TListRow&) const = default;
-};
 // The rows of a table under a filter (set for the read and removed on every exit), those the
 // admit test refuses left out. A filter the table refuses gives no rows.
-QList<TListRow> FilteredRows(TTable& table, const QString& filter, const QString& keyField, const QString& nameField,
+QList<TLookupRow> FilteredRows(TTable& table, const QString& filter, const QString& keyField, const QString& nameField,
                              const std::function<bool(const QString&)>& admit = {});
 // The main complects of the current sash: the filter and the complect's side rules.
-QList<TListRow> ComplectRows(const QString& filter, const TvxfFlugel& sash);
+QList<TLookupRow> ComplectRows(const QString& filter, const TvxfFlugel& sash);
 
 // FrnComp PropKey of a component, 0 when none is chosen or it is missing.
 int ComponentPropKey(const QString& id);

@@ -25,83 +25,6 @@
 namespace vx {
 
 // ---------------------------------------------------------------------------------------------
-// Look-up list
-
-TLookupCombo::TLookupCombo(QWidget* parent, TTable* table, const QString& keyField, const QString& shownField,
-                           bool fixed)
-    : QComboBox(parent), FTable(table), FKeyField(keyField), FShownField(shownField), FFixed(fixed)
-{
-    setMinimumContentsLength(24);
-    setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    connect(this, &QComboBox::activated, this, [this](int index) {
-        const QString key = itemData(index).toString();
-        if (key != FKey) {
-            FKey = key;
-            Q_EMIT KeyChanged();
-        }
-    });
-}
-
-void TLookupCombo::Fill(const QList<TLookupRow>& rows)
-{
-    const bool blocked = blockSignals(true);
-    clear();
-    bool found = false;
-    for (const TLookupRow& row : rows) {
-        addItem(row.Text, row.Key);
-        found = found || row.Key == FKey;
-    }
-    // The current choice stays visible even when the filter leaves it out.
-    if (!found && !FKey.isEmpty() && FTable)
-        insertItem(0, LookupText(*FTable, FKeyField, FShownField, FKey), FKey);
-    setCurrentIndex(findData(FKey));
-    blockSignals(blocked);
-}
-
-void TLookupCombo::SetKey(const QString& key)
-{
-    FKey = key;
-    if (FFixed && FTable) {
-        Fill(LookupRows(*FTable, FKeyField, FShownField));
-        return;
-    }
-    Fill({});
-}
-
-void TLookupCombo::LoadRows()
-{
-    if (!FTable)
-        return;
-    Fill(LookupRows(*FTable, FKeyField, FShownField, FilterText ? FilterText() : QString()));
-}
-
-void TLookupCombo::showPopup()
-{
-    if (!FFixed) {
-        try {
-            LoadRows();
-        } catch (const std::exception& e) {
-            ShowError(ExceptionText(e));
-            return;
-        }
-    }
-    QComboBox::showPopup();
-}
-
-void TLookupCombo::keyPressEvent(QKeyEvent* event)
-{
-    if (Clearable && event->key() == Qt::Key_Delete) {
-        if (!FKey.isEmpty()) {
-            FKey.clear();
-            Fill({});
-            Q_EMIT KeyChanged();
-        }
-        return;
-    }
-    QComboBox::keyPressEvent(event);
-}
-
-// ---------------------------------------------------------------------------------------------
 // Dialog
 
 namespace {
@@ -113,11 +36,27 @@ QLineEdit* TextEdit(QWidget* parent, const char* name)
     return edit;
 }
 
-TLookupCombo* Lookup(QWidget* parent, const char* name, TTable* table, const char* key, const char* shown,
-                     bool fixed = false)
+// A code list's key as the order keeps it (none: 0).
+int32_t CodeOfKey(const QString& key)
 {
-    auto* combo = new TLookupCombo(parent, table, QLatin1String(key), QLatin1String(shown), fixed);
+    return key.trimmed().toInt();
+}
+
+// A list of a catalog table's rows keyed by one field and showing another, read under the filter
+// of the moment (a fixed list reads them once, when its key is set); the table is left as it
+// was. The key is kept even when the table lacks its row.
+TLookupCombo* Lookup(QWidget* parent, const char* name, TTable* table, const char* key, const char* shown,
+                     bool fixed = false, std::function<QString()> filter = {})
+{
+    auto* combo = new TLookupCombo(parent);
     combo->setObjectName(QLatin1String(name));
+    combo->setMinimumContentsLength(24);
+    combo->Fixed = fixed;
+    if (table) {
+        const QString keyField = QLatin1String(key), shownField = QLatin1String(shown);
+        combo->Rows = [=] { return LookupRows(*table, keyField, shownField, filter ? filter() : QString()); };
+        combo->KeyText = [=](const QString& k) { return LookupText(*table, keyField, shownField, k); };
+    }
     return combo;
 }
 
@@ -205,18 +144,17 @@ QWidget* TOrderPropDlg::MakeTechPage()
     page->setObjectName(QStringLiteral("TS_2"));
     TDM* dm = HasDM() ? &DM() : nullptr;
     auto table = [dm](TTable TDM::*member) { return dm ? &(dm->*member) : nullptr; };
-    FurnSysEdit = Lookup(page, "FurnSysEdit", table(&TDM::T_SysList), "ID", "Name");
-    FurnSysEdit->FilterText = [] { return FurnSysFilter(); };
+    FurnSysEdit = Lookup(page, "FurnSysEdit", table(&TDM::T_SysList), "ID", "Name", false, [] { return FurnSysFilter(); });
     MaterialEdit = Lookup(page, "MaterialEdit", table(&TDM::T_Material), "ID", "Name");
-    ProfSysEdit = Lookup(page, "ProfSysEdit", table(&TDM::T_SysProf), "SchlSysID", "Name");
-    ProfSysEdit->FilterText = [this] { return ProfSysFilter(FurnSysEdit->Key()); };
+    ProfSysEdit = Lookup(page, "ProfSysEdit", table(&TDM::T_SysProf), "SchlSysID", "Name", false,
+                         [this] { return ProfSysFilter(FurnSysEdit->Key()); });
     ProfSysEdit->Clearable = true;
-    FurnColorEdit = Lookup(page, "FurnColorEdit", table(&TDM::T_SysColor), "ID", "ColorName");
-    FurnColorEdit->FilterText = [this] { return FurnColorFilter(FurnSysEdit->Key()); };
+    FurnColorEdit = Lookup(page, "FurnColorEdit", table(&TDM::T_SysColor), "ID", "ColorName", false,
+                           [this] { return FurnColorFilter(FurnSysEdit->Key()); });
     InnerProfColorEdit = Lookup(page, "InnerProfColorEdit", table(&TDM::T_Color), "Color", "Name");
     OuterProfColorEdit = Lookup(page, "OuterProfColorEdit", table(&TDM::T_Color), "Color", "Name");
-    HandleEdit = Lookup(page, "HandleEdit", table(&TDM::T_FrnComp), "ID", "Name");
-    HandleEdit->FilterText = [this] { return HandleFilter(FurnSysEdit->Key()); };
+    HandleEdit = Lookup(page, "HandleEdit", table(&TDM::T_FrnComp), "ID", "Name", false,
+                        [this] { return HandleFilter(FurnSysEdit->Key()); });
     HandleEdit->Clearable = true;
     FalzCombo = Lookup(page, "FalzCombo", table(&TDM::T_FalzList), "ID", "Name", true);
     DornCombo = Lookup(page, "DornCombo", table(&TDM::T_DornList), "ID", "Name", true);
@@ -324,10 +262,10 @@ void TOrderPropDlg::Prepare(const TvxfOrder& order)
     InnerProfColorEdit->SetKey(p.InnerProfColor);
     OuterProfColorEdit->SetKey(p.OuterProfColor);
     HandleEdit->SetKey(p.Handle);
-    FalzCombo->SetKey(p.FalzType);
-    DornCombo->SetKey(p.DornType);
-    StulpTypeCombo->SetKey(p.StulpFalzType);
-    OpenTypeCombo->SetKey(p.FlugelType);
+    FalzCombo->SetKey(QString::number(p.FalzType));
+    DornCombo->SetKey(QString::number(p.DornType));
+    StulpTypeCombo->SetKey(QString::number(p.StulpFalzType));
+    OpenTypeCombo->SetKey(QString::number(p.FlugelType));
 
     NDSTaxEdit->SetAsFloat(p.NDSTax);
     FillRates(p.Rates, order.Currency);
@@ -377,10 +315,10 @@ TOrderProps TOrderPropDlg::Props() const
     p.FurnColor = FurnColorEdit->Key();
     p.Handle = HandleEdit->Key();
     p.Material = MaterialEdit->Key();
-    p.FalzType = FalzCombo->Key();
-    p.DornType = DornCombo->Key();
-    p.StulpFalzType = StulpTypeCombo->Key();
-    p.FlugelType = OpenTypeCombo->Key();
+    p.FalzType = CodeOfKey(FalzCombo->Key());
+    p.DornType = CodeOfKey(DornCombo->Key());
+    p.StulpFalzType = CodeOfKey(StulpTypeCombo->Key());
+    p.FlugelType = CodeOfKey(OpenTypeCombo->Key());
     p.NDSTax = float(NDSTaxEdit->AsFloat());
     p.Rates = FRates;
     p.CurrencyIndex = CurrencyCombo->currentIndex();

@@ -1,8 +1,7 @@
 #pragma once
 #include "core/orders/OrderProps.h"
-#include <QComboBox>
+#include "desktop/common/LookupCombo.h"
 #include <QDialog>
-#include <functional>
 
 class QCheckBox;
 class QDateEdit;
@@ -19,41 +18,6 @@ namespace vx {
 class TNumEdit;
 class TTable;
 class TvxfOrder;
-
-// A list whose entries are rows of a catalog table: keyed by one field, showing another. The rows
-// are read when the list opens, under the filter of that moment, and the table is left as it was
-// (a fixed list reads them once). The key is kept even when the table lacks its row.
-class TLookupCombo : public QComboBox {
-    Q_OBJECT
-public:
-    TLookupCombo(QWidget* parent, TTable* table, const QString& keyField, const QString& shownField, bool fixed = false);
-
-    // The filter for the next opening; may raise, which is shown and keeps the list closed.
-    std::function<QString()> FilterText;
-    // The Delete key empties the choice.
-    bool Clearable = false;
-
-    QString Key() const { return FKey; }
-    void SetKey(const QString& key);
-    // Reads the rows as opening the list does (without showing it).
-    void LoadRows();
-
-    void showPopup() override;
-
-Q_SIGNALS:
-    void KeyChanged();
-
-protected:
-    void keyPressEvent(QKeyEvent* event) override;
-
-private:
-    void Fill(const QList<TLookupRow>& rows);
-    TTable* FTable;
-    QString FKeyField;
-    QString FShownField;
-    bool FFixed;
-    QString FKey;
-};
 
 // The order's header: number and date, customer and object, the technical defaults of new
 // positions, the currency with its rates and the VAT rate, and the notes.

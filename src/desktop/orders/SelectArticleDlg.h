@@ -1,5 +1,5 @@
 #pragma once
-#include "desktop/common/DBLookup2Dlg.h"
+#include "desktop/common/RowPickerDlg.h"
 
 class QComboBox;
 class QLabel;

@@ -19,7 +19,6 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -55,85 +54,6 @@ QString ParamKey(int code)
 }
 
 } // namespace
-
-// ---------------------------------------------------------------------------------------------
-// TFurnLookupCombo
-
-TFurnLookupCombo::TFurnLookupCombo(QWidget* parent) : QComboBox(parent)
-{
-    setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    setMinimumContentsLength(18);
-}
-
-QString TFurnLookupCombo::Key() const
-{
-    return currentIndex() >= 0 ? currentData().toString() : QString();
-}
-
-void TFurnLookupCombo::SetKey(const QString& key, const QString& name)
-{
-    const QSignalBlocker block(this);
-    clear();
-    if (!key.isEmpty()) {
-        addItem(name.isEmpty() ? key : name, key);
-        setCurrentIndex(0);
-    } else {
-        setCurrentIndex(-1);
-    }
-}
-
-void TFurnLookupCombo::showPopup()
-{
-    FOpenKey = Key();
-    FOpenName = currentText();
-    if (Rows) {
-        const QList<TListRow> rows = Rows();
-        const QSignalBlocker block(this);
-        clear();
-        for (const TListRow& r : rows)
-            addItem(r.Name.isEmpty() ? r.Key : r.Name, r.Key);
-        setCurrentIndex(findData(FOpenKey));
-    }
-    FOpen = true;
-    QComboBox::showPopup();
-}
-
-void TFurnLookupCombo::hidePopup()
-{
-    QComboBox::hidePopup();
-    if (!FOpen)
-        return;
-    FOpen = false;
-    // A choice by the keyboard is made only after the list has closed: look at it then.
-    QMetaObject::invokeMethod(this, &TFurnLookupCombo::FinishPopup, Qt::QueuedConnection);
-}
-
-void TFurnLookupCombo::FinishPopup()
-{
-    if (currentIndex() < 0 && !FOpenKey.isEmpty()) {
-        SetKey(FOpenKey, FOpenName);
-    } else if (currentIndex() >= 0) {
-        // Only the chosen row stays: the list is read again when it next opens.
-        const QString key = Key(), name = currentText();
-        SetKey(key, name);
-    }
-    if (Key() != FOpenKey)
-        Q_EMIT KeyChanged();
-    Q_EMIT CloseUp();
-}
-
-void TFurnLookupCombo::keyPressEvent(QKeyEvent* event)
-{
-    if (Clearable && event->key() == Qt::Key_Delete) {
-        const bool had = !Key().isEmpty();
-        SetKey(QString(), QString());
-        if (had)
-            Q_EMIT KeyChanged();
-        Q_EMIT CloseUp();
-        return;
-    }
-    QComboBox::keyPressEvent(event);
-}
 
 // ---------------------------------------------------------------------------------------------
 // TFurnSketch
@@ -208,7 +128,8 @@ TSetFurnDlg::~TSetFurnDlg() = default;
 void TSetFurnDlg::BuildPage1()
 {
     auto combo = [](bool clearable = false) {
-        auto* c = new TFurnLookupCombo;
+        auto* c = new TLookupCombo(nullptr, TLookupCombo::cmOneRow);
+        c->setMinimumContentsLength(18);
         c->Clearable = clearable;
         return c;
     };
@@ -400,7 +321,7 @@ void TSetFurnDlg::BuildPage3()
     page->addLayout(bar);
 }
 
-TFurnLookupCombo* TSetFurnDlg::PartCombo(int part) const
+TLookupCombo* TSetFurnDlg::PartCombo(int part) const
 {
     switch (part) {
     case fpHandle: return HandleCombo;
@@ -431,7 +352,7 @@ void TSetFurnDlg::SetupLists()
     ComplectCombo->Rows = [this] {
         TvxfFlugel* sash = CurrentSash();
         if (!sash)
-            return QList<TListRow>();
+            return QList<TLookupRow>();
         const QString filter = ComplectFilter(FSys, FCodes.Complect.front(),
                                               ComplectSubGroups(FPosition ? FPosition->Layout : 2, FCurrentRight),
                                               FMaterial);
@@ -452,10 +373,10 @@ void TSetFurnDlg::SetupLists()
     DriveCombo->Rows = comp([this] { return DriveFilter(FSys, FMaterial); });
     LatchCombo->Rows = comp([this] { return LatchFilter(FSys); });
 
-    connect(FurnSysCombo, &TFurnLookupCombo::KeyChanged, this, &TSetFurnDlg::FurnSysComboChange);
+    connect(FurnSysCombo, &TLookupCombo::KeyChanged, this, &TSetFurnDlg::FurnSysComboChange);
     for (int p = 0; p < FurnPartCount; ++p) {
-        connect(PartCombo(p), &TFurnLookupCombo::KeyChanged, this, [this, p] { PartChange(p); });
-        connect(PartCombo(p), &TFurnLookupCombo::CloseUp, this, [this, p] { PartCloseUp(p); });
+        connect(PartCombo(p), &TLookupCombo::KeyChanged, this, [this, p] { PartChange(p); });
+        connect(PartCombo(p), &TLookupCombo::CloseUp, this, [this, p] { PartCloseUp(p); });
     }
     connect(LeftFlugelRadio, &QRadioButton::clicked, this, &TSetFurnDlg::LeftFlugelRadioClick);
     connect(RightFlugelRadio, &QRadioButton::clicked, this, &TSetFurnDlg::RightFlugelRadioClick);

@@ -1,6 +1,6 @@
 #pragma once
 #include "core/orders/SetFurnLogic.h"
-#include <QComboBox>
+#include "desktop/common/LookupCombo.h"
 #include <QDialog>
 #include <QWidget>
 #include <array>
@@ -21,37 +21,6 @@ namespace vx {
 class TNumEdit;
 class TvxfConstruction;
 class TvxfOrder;
-
-// A look-up list whose rows are read (under their filter) each time it opens; it keeps its key
-// while closed. KeyChanged follows a choice in the open list and the Delete key, CloseUp every
-// closing.
-class TFurnLookupCombo : public QComboBox {
-    Q_OBJECT
-public:
-    explicit TFurnLookupCombo(QWidget* parent = nullptr);
-
-    std::function<QList<TListRow>()> Rows;
-    bool Clearable = false;     // the Delete key empties it
-
-    QString Key() const;
-    void SetKey(const QString& key, const QString& name);
-
-    void showPopup() override;
-    void hidePopup() override;
-
-Q_SIGNALS:
-    void KeyChanged();
-    void CloseUp();
-
-protected:
-    void keyPressEvent(QKeyEvent* event) override;
-
-private:
-    void FinishPopup();
-    bool FOpen = false;
-    QString FOpenKey;
-    QString FOpenName;
-};
 
 // The sketch of the position with the chosen hardware, without dimensions.
 class TFurnSketch : public QWidget {
@@ -79,23 +48,23 @@ public:
 
     QLineEdit* PosNoEdit;
     TNumEdit* NumEdit;
-    TFurnLookupCombo* FurnSysCombo;
-    TFurnLookupCombo* ProfSysCombo;
-    TFurnLookupCombo* ColorCombo;
-    TFurnLookupCombo* FalzCombo;
-    TFurnLookupCombo* DornCombo;
-    TFurnLookupCombo* StulpTypeCombo;
+    TLookupCombo* FurnSysCombo;
+    TLookupCombo* ProfSysCombo;
+    TLookupCombo* ColorCombo;
+    TLookupCombo* FalzCombo;
+    TLookupCombo* DornCombo;
+    TLookupCombo* StulpTypeCombo;
     QLabel* StulpTypeLabel;
-    TFurnLookupCombo* OpenTypeCombo;
+    TLookupCombo* OpenTypeCombo;
     TNumEdit* WidthEdit;
     TNumEdit* ThicknessEdit;
-    TFurnLookupCombo* ComplectCombo;
-    TFurnLookupCombo* HandleCombo;
-    TFurnLookupCombo* HingeCombo;
-    TFurnLookupCombo* LockCombo;
-    TFurnLookupCombo* CylinderCombo;
-    TFurnLookupCombo* DriveCombo;
-    TFurnLookupCombo* LatchCombo;
+    TLookupCombo* ComplectCombo;
+    TLookupCombo* HandleCombo;
+    TLookupCombo* HingeCombo;
+    TLookupCombo* LockCombo;
+    TLookupCombo* CylinderCombo;
+    TLookupCombo* DriveCombo;
+    TLookupCombo* LatchCombo;
     QRadioButton* LeftFlugelRadio;
     QRadioButton* RightFlugelRadio;
     QCheckBox* UserDefineHeightCheck;
@@ -126,7 +95,7 @@ public:
     bool Execute(TvxfConstruction* position);
 
     // The component list of a property category.
-    TFurnLookupCombo* PartCombo(int part) const;
+    TLookupCombo* PartCombo(int part) const;
     // The choices of both sashes as the controls have them (the current one stored first).
     const TSashChoice& SashChoice(bool right) const { return FChoice[right ? 1 : 0]; }
     TFurnChoice FurnChoice();
