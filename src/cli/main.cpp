@@ -1,5 +1,6 @@
 #include "cli/CliCommon.h"
 #include "core/foundation/Error.h"
+#include "core/foundation/QtTranslations.h"
 #include "core/foundation/UserInteraction.h"
 #include "Version.h"
 #include <QCoreApplication>
@@ -27,6 +28,8 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
+    // Texts Qt gives (a JSON parser's complaint and such) reach the user in Russian too.
+    InstallQtTranslations();
     QStringList args = app.arguments().mid(1);
     if (args.isEmpty()) {
         PrintUsage();

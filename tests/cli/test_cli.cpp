@@ -261,7 +261,7 @@ TEST_F(Cli, BadInputAndFailuresWriteNothingAndAnswerTheirCodes)
         int code;
         const char* message;
     } cases[] = {
-        {"bad JSON", "{\"positions\": [", 2, "неверный JSON"},
+        {"bad JSON", "{\"positions\": [", 2, "неверный JSON в строке 1 (незавершённый массив)"},
         {"unknown field", "{\"positions\": [{\"shape\": {\"Figure\": 0, \"Depth\": 5}}]}", 2, "positions[0].shape.Depth"},
         {"unknown header field", "{\"header\": {\"Material\": 1, \"Version\": \"x\"}}", 2, "header.Version"},
         {"wrong type", "{\"header\": {\"NDSTax\": \"20\"}}", 2, "header.NDSTax"},

@@ -332,6 +332,24 @@ private Q_SLOTS:
         QFile::remove(LastOrderNumberFile());
     }
 
+    // Tab leaves the registration date instead of stepping to its month: what is typed next
+    // lands in the next field and the date stays.
+    void tabLeavesTheRegistrationDate()
+    {
+        TOrderPropDlg d;
+        d.Prepare(*Order);
+        d.show();
+        QVERIFY(QTest::qWaitForWindowActive(&d));
+        QVERIFY(d.RegDateEdit->isEnabled());
+        d.RegDateEdit->setFocus(Qt::TabFocusReason);
+        QVERIFY(d.RegDateEdit->hasFocus());
+        QTest::keyClick(d.RegDateEdit, Qt::Key_Tab);
+        QWidget* next = QApplication::focusWidget();
+        QVERIFY(next && next != d.RegDateEdit && !d.RegDateEdit->isAncestorOf(next));
+        QTest::keyClicks(next, QStringLiteral("7"));
+        QCOMPARE(d.RegDateEdit->date(), QDate(2024, 3, 5));
+    }
+
     // With VALTRIX_SHOTS set to a directory, each page is saved as a picture there.
     void screenshots()
     {

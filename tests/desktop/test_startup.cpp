@@ -49,16 +49,20 @@ private Q_SLOTS:
         }
         QStringList offered;
         QString preselected;
+        QString qtCancel;
         OnModal<TConfigListDlg>([&](TConfigListDlg* dlg) {
             for (int i = 0; i < dlg->ConfigList->count(); ++i)
                 offered.append(dlg->ConfigList->item(i)->text());
             preselected = dlg->ConfigList->currentItem()->text();
+            qtCancel = QCoreApplication::translate("QPlatformTheme", "Cancel");
             dlg->accept();
         });
         TValtrixApp app;
         QVERIFY(app.Start({QStringLiteral("/nopresentation")}));
         QCOMPARE(offered, QStringList({QStringLiteral("Альфа"), QStringLiteral("Бета")}));
         QCOMPARE(preselected, QStringLiteral("Бета"));
+        // Qt's own texts are Russian from the configuration chooser on.
+        QCOMPARE(qtCancel, QStringLiteral("Отмена"));
 
         TMainForm* main = app.MainForm();
         QVERIFY(main && main->isVisible());

@@ -3,6 +3,7 @@
 #include "core/db/DM.h"
 #include "core/export/Export.h"
 #include "core/foundation/Error.h"
+#include "core/foundation/QtTranslations.h"
 #include "desktop/main/ConfigListDlg.h"
 #include "desktop/main/MainForm.h"
 #include "desktop/main/SplashForm.h"
@@ -21,6 +22,9 @@ TValtrixApp::~TValtrixApp()
 
 bool TValtrixApp::Start(const QStringList& args)
 {
+    // Qt's own texts (standard buttons, file and print dialogs) speak Russian like the rest,
+    // from the configuration chooser on.
+    InstallQtTranslations();
     ReadRunState(args);
     CleanLastTempDir();
     if (!SelectConfiguration(Chooser ? Chooser : TConfigChooser(ChooseConfigurationDialog)))

@@ -3,6 +3,7 @@
 #include "core/engine/CatalogService.h"
 #include "core/foundation/Error.h"
 #include "core/model/vxfOrder.h"
+#include "desktop/common/DateEdit.h"
 #include "desktop/common/DialogInteraction.h"
 #include "desktop/common/NumEdit.h"
 #include <QCheckBox>
@@ -104,7 +105,7 @@ QWidget* TOrderPropDlg::MakeRequisitesPage()
     OrderNoEdit->installEventFilter(this);
     RegDateCheck = new QCheckBox(page);
     RegDateCheck->setObjectName(QStringLiteral("RegDateCheck"));
-    RegDateEdit = new QDateEdit(page);
+    RegDateEdit = new TDateEdit(page);
     RegDateEdit->setObjectName(QStringLiteral("RegDateEdit"));
     RegDateEdit->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
     RegDateEdit->setCalendarPopup(true);
