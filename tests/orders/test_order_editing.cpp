@@ -111,7 +111,7 @@ TEST_F(OrderEditing, NewOrderTakesTheSettingsTheSystemsBaseColoursAndEveryRate)
     EXPECT_EQ(order.Handle, QStringLiteral("VK-HANDLE"));
     EXPECT_EQ(order.FalzType, 102);
     EXPECT_EQ(order.DornType, 201);
-    EXPECT_EQ(order.StulpFalzType, 301);
+    EXPECT_EQ(order.StulpFalzType, 302);   // the demo's two-sash default
     EXPECT_EQ(order.FlugelType, 401);
     EXPECT_EQ(order.Currency, 1);
     EXPECT_FLOAT_EQ(order.NDSTax, 20);
