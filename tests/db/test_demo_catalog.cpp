@@ -137,7 +137,8 @@ TEST_F(DemoCatalog, SettingsGiveNewOrdersRoublesAndTheDemoDefaults)
     // The default codes lie in their lists.
     EXPECT_EQ(FalzName(ini.ReadInteger("Defaults", "DefFalzType")), QStringLiteral("12/20-13 (ПВХ, ось 13 мм)"));
     EXPECT_EQ(DornMass(ini.ReadInteger("Defaults", "DefDornType")), 15.0f);
-    EXPECT_EQ(StulpTypeOf(ini.ReadInteger("Defaults", "DefStulpFalzType")), 6);
+    // A new two-sash window gets stulp parts (main sash right); one-sash positions take 6 anyway.
+    EXPECT_EQ(StulpTypeOf(ini.ReadInteger("Defaults", "DefStulpFalzType")), 2);
     EXPECT_EQ(OpenTypeOf(ini.ReadInteger("Defaults", "DefFlugelType")), 0);
     EXPECT_DOUBLE_EQ(ini.ReadFloat("Defaults", "DefProfWidth"), 70);
 

@@ -308,6 +308,53 @@ private Q_SLOTS:
         QVERIFY(!pos.LeftFlugel->HasOutline());
     }
 
+    // OK refuses sizes beyond the limits and sash widths that do not make up B, naming what is
+    // wrong; the dialog stays open.
+    void refusesSizesBeyondTheLimitsAndSashesThatMissTheWidth()
+    {
+        // X 600 then Y 600 in a window of 1400: each change moves the other field, so the sum
+        // stays B and the set is accepted.
+        Open();
+        Figure(1);
+        Type(Dlg->WidthEdit, QStringLiteral("1400"));
+        Type(Dlg->HXEdit, QStringLiteral("600"));
+        QCOMPARE(Dlg->HYEdit->AsInteger(), 800);
+        Type(Dlg->HYEdit, QStringLiteral("600"));
+        QCOMPARE(Dlg->HXEdit->AsInteger(), 800);
+        QVERIFY(PositionSizeProblem(Dlg->ShapeRecord(), 1).isEmpty());
+
+        using TField = TNumEdit* TSimplePosPropDlg::*;
+        const struct {
+            const char* name;
+            int figure;
+            QList<QPair<TField, QString>> typed;
+            QString warning;
+        } cases[] = {
+            {"width beyond", 0, {{&TSimplePosPropDlg::WidthEdit, QStringLiteral("99999")}},
+             QStringLiteral("Размеры B и H должны быть от 100 до 6000 мм (задано 99999 x 1400 мм)!")},
+            {"height under", 0, {{&TSimplePosPropDlg::HeightEdit, QStringLiteral("50")}},
+             QStringLiteral("Размеры B и H должны быть от 100 до 6000 мм (задано 700 x 50 мм)!")},
+            // "150" still sets Y to 1250; 1500 is more than B and leaves it.
+            {"sashes beyond the width", 1,
+             {{&TSimplePosPropDlg::WidthEdit, QStringLiteral("1400")}, {&TSimplePosPropDlg::HXEdit, QStringLiteral("1500")}},
+             QStringLiteral("Сумма размеров X и Y (1500 + 1250 = 2750 мм) должна быть равна размеру B (1400 мм)!")},
+        };
+        for (const auto& c : cases) {
+            Open();
+            Figure(c.figure);
+            for (const auto& typed : c.typed)
+                Type(Dlg.get()->*typed.first, typed.second);
+            QString warning;
+            OnModal<QMessageBox>([&warning](QMessageBox* box) {
+                warning = box->text();
+                box->accept();
+            });
+            Dlg->accept();
+            QCOMPARE(warning, c.warning);
+            QVERIFY2(Dlg->isVisible(), c.name);
+        }
+    }
+
     void eightDistinctPictures()
     {
         QList<QImage> images;

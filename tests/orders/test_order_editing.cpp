@@ -111,7 +111,7 @@ TEST_F(OrderEditing, NewOrderTakesTheSettingsTheSystemsBaseColoursAndEveryRate)
     EXPECT_EQ(order.Handle, QStringLiteral("VK-HANDLE"));
     EXPECT_EQ(order.FalzType, 102);
     EXPECT_EQ(order.DornType, 201);
-    EXPECT_EQ(order.StulpFalzType, 301);
+    EXPECT_EQ(order.StulpFalzType, 302);   // the demo's two-sash default
     EXPECT_EQ(order.FlugelType, 401);
     EXPECT_EQ(order.Currency, 1);
     EXPECT_FLOAT_EQ(order.NDSTax, 20);
@@ -304,6 +304,41 @@ TEST(PositionBuild, TakesTheOrdersCodesAndAFailureLeavesThePositionAsItWas)
         EXPECT_EQ(target.Layout, layout) << f.name;
         EXPECT_EQ(target.LeftFlugel->Points.size(), points) << f.name;
     }
+}
+
+TEST(PositionBuild, RefusesSizesOutsideTheLimitsAndSashWidthsThatMissTheWidth)
+{
+    auto shape = [](int figure, int32_t b, int32_t h, double x, int32_t y) {
+        TShapeRecord s;
+        s.Figure = uint8_t(figure);
+        s.Width = b;
+        s.Height = h;
+        s.HX = x;
+        s.HY = y;
+        return s;
+    };
+    const QString range = QStringLiteral("Размеры B и H должны быть от 100 до 6000 мм (задано %1 x %2 мм)!");
+    const struct {
+        const char* name;
+        TShapeRecord shape;
+        QString problem;
+    } cases[] = {
+        {"smallest", shape(0, 100, 100, 0, 0), {}},
+        {"largest", shape(0, 6000, 6000, 0, 0), {}},
+        {"width beyond", shape(0, 99999, 1400, 0, 0), range.arg(99999).arg(1400)},
+        {"height beyond", shape(0, 700, 6001, 0, 0), range.arg(700).arg(6001)},
+        {"width under", shape(0, 99, 1400, 0, 0), range.arg(99).arg(1400)},
+        {"height under", shape(3, 700, 50, 25, 0), range.arg(700).arg(50)},
+        {"sashes fill the width", shape(1, 1400, 1500, 600, 800), {}},
+        {"sashes narrower than the width", shape(1, 1400, 1500, 600, 600),
+         QStringLiteral("Сумма размеров X и Y (600 + 600 = 1200 мм) должна быть равна размеру B (1400 мм)!")},
+        {"sashes wider than the width", shape(2, 700, 1400, 800, 350),
+         QStringLiteral("Сумма размеров X и Y (800 + 350 = 1150 мм) должна быть равна размеру B (700 мм)!")},
+        {"sash with a fraction", shape(1, 1400, 1500, 700.5, 700),
+         QStringLiteral("Сумма размеров X и Y (700,5 + 700 = 1400,5 мм) должна быть равна размеру B (1400 мм)!")},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(PositionSizeProblem(c.shape, 1), c.problem) << c.name;
 }
 
 TEST_F(OrderEditing, ApplyingFittingsChecksTheMainComplectsAndRestoresOnFailure)

@@ -442,7 +442,7 @@ void WriteDemoSettings(const QString& catalogDir)
     put("Defaults", "DefMaterial", QStringLiteral("1"));
     put("Defaults", "DefFalzType", QStringLiteral("102"));
     put("Defaults", "DefDornType", QStringLiteral("201"));
-    put("Defaults", "DefStulpFalzType", QStringLiteral("301"));
+    put("Defaults", "DefStulpFalzType", QStringLiteral("302"));
     put("Defaults", "DefFlugelType", QStringLiteral("401"));
     put("Defaults", "DefProfWidth", QStringLiteral("70"));
     put("Defaults", "DefProfThickness", QStringLiteral("70"));

@@ -1,5 +1,6 @@
 #include "core/orders/PositionBuild.h"
 #include "core/foundation/Error.h"
+#include "core/foundation/Formats.h"
 #include "core/foundation/SpecStream.h"
 #include "core/model/vxfOrder.h"
 #include <cmath>
@@ -65,6 +66,12 @@ double ArchRise(double b, double r)
 {
     const double half = b / 2;
     return b > 0 && r * r >= half * half ? Round8(r - std::sqrt(r * r - half * half)) : 0.0;
+}
+
+// A size as the fields show it: no trailing zeros, the decimal comma.
+QString Millimetres(double v)
+{
+    return QString::number(v).replace(QLatin1Char('.'), FormatSettings().DecimalSeparator);
 }
 
 } // namespace
@@ -133,8 +140,21 @@ QString PositionSizeProblem(const TShapeRecord& s, int32_t num)
         return QStringLiteral("Неизвестный тип изделия!");
     if (s.Width <= 0 || s.Height <= 0)
         return QStringLiteral("Размеры B и H должны быть больше нуля!");
+    if (s.Width < MinPositionSize || s.Width > MaxPositionSize || s.Height < MinPositionSize || s.Height > MaxPositionSize)
+        return QStringLiteral("Размеры B и H должны быть от %1 до %2 мм (задано %3 x %4 мм)!")
+            .arg(MinPositionSize)
+            .arg(MaxPositionSize)
+            .arg(s.Width)
+            .arg(s.Height);
     if ((s.Figure == 1 || s.Figure == 2) && (s.HX <= 0 || s.HY <= 0))
         return QStringLiteral("Ширина каждой створки (размеры X и Y) должна быть больше нуля!");
+    // The sashes are built X and Y wide; B would be silently lost if they disagreed.
+    if ((s.Figure == 1 || s.Figure == 2) && s.HX + s.HY != double(s.Width))
+        return QStringLiteral("Сумма размеров X и Y (%1 + %2 = %3 мм) должна быть равна размеру B (%4 мм)!")
+            .arg(Millimetres(s.HX))
+            .arg(s.HY)
+            .arg(Millimetres(s.HX + s.HY))
+            .arg(s.Width);
     if ((s.Figure == 3 || s.Figure == 4) && (s.HX <= 0 || s.HX > s.Height))
         return QStringLiteral("Размер X должен быть больше нуля и не больше размера H!");
     // Corners at a rise of 0 or below would put the arch above the height.

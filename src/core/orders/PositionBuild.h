@@ -38,6 +38,11 @@ TShapeRecord CompleteShape(const TShapeInput& input, int objType);
 
 // The smallest arch is a half circle: raises the radius of figure 7 to half the width.
 void ApplyRadiusMinimum(TShapeRecord& shape);
+// The overall width B and height H a position may have, in millimetres. The construction itself
+// sets no bound; a position outside this range is a typing error rather than a window.
+inline constexpr int32_t MinPositionSize = 100;
+inline constexpr int32_t MaxPositionSize = 6000;
+
 // What is wrong with the sizes of a new position (a warning text), empty when they can be built.
 QString PositionSizeProblem(const TShapeRecord& shape, int32_t num);
 
