@@ -1,5 +1,6 @@
 #include "core/config/vxfSetup.h"
 #include "core/db/DM.h"
+#include "core/engine/CatalogService.h"
 #include "core/engine/vxfConstruction.h"
 #include "core/engine/vxfFurnComp.h"
 #include "core/foundation/CommonTools.h"
@@ -9,6 +10,7 @@
 #include "desktop/orders/OrderForm.h"
 #include "desktop/orders/SimplePosPropDlg.h"
 #include "OrderWorkspace.h"
+#include <QComboBox>
 #include <QFileDialog>
 #include <QHeaderView>
 #include <QLabel>
@@ -305,6 +307,92 @@ private Q_SLOTS:
         QVERIFY(!form->Saved());
         QVERIFY(form->ListView->topLevelItem(0)->text(6).startsWith(QStringLiteral("0,0000")));
         QVERIFY(form->ListView->topLevelItem(1)->text(7).startsWith(QStringLiteral("100,0000")));
+    }
+
+    // Roubles (rate 1) and euros (rate 100) in the catalog, and an order in roubles with VAT
+    // added: position 1 unticked, position 2 ticked.
+    QString WriteRoubleOrder()
+    {
+        TTable& t = DM().T_Currency;
+        t.Open();
+        for (const auto& [id, name, value] : {std::tuple{1, "RUB", 1.0}, std::tuple{2, "EUR", 100.0}}) {
+            t.Append();
+            t.FieldByName(QStringLiteral("ID"))->SetAsInteger(id);
+            t.FieldByName(QStringLiteral("Name"))->SetAsString(QString::fromLatin1(name));
+            t.FieldByName(QStringLiteral("Value"))->SetAsFloat(value);
+            t.Post();
+        }
+        TvxfOrder order;
+        order.OrderNo = QStringLiteral("V-1");
+        order.Currency = 1;
+        LoadRates(order.Rates);
+        order.NDSTax = 20;
+        order.TotalNDS = true;
+        order.AddPosition(MakePosition(order, QStringLiteral("1"), QStringLiteral("first"), 0, 2441.905));
+        order.Position(0)->Active = false;
+        order.AddPosition(MakePosition(order, QStringLiteral("2"), QStringLiteral("second"), 0, 100));
+        const QString file = Orders + QStringLiteral("/V-1.vfo370");
+        return order.SaveToFile(file) ? file : QString();
+    }
+
+    // Another currency converts every cost at once, ticked or not; the recalculation that
+    // follows only re-prices the ticked positions from the catalog, or leaves them converted.
+    void changingTheCurrencyConvertsEveryCost_data()
+    {
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<QString>("secondPrice");
+        QTest::addColumn<QString>("total");
+        QTest::newRow("recalculated") << QStringLiteral("OK") << QStringLiteral("0,0000 EUR")
+                                      << QStringLiteral("Итого: 0,0000 EUR   НДС 20%: 0,0000 EUR   Всего: 0,0000 EUR");
+        QTest::newRow("not recalculated") << QStringLiteral("Отмена") << QStringLiteral("1,0000 EUR")
+                                          << QStringLiteral("Итого: 2,0000 EUR   НДС 20%: 0,4000 EUR   Всего: 2,4000 EUR");
+    }
+
+    void changingTheCurrencyConvertsEveryCost()
+    {
+        QFETCH(QString, answer);
+        QFETCH(QString, secondPrice);
+        QFETCH(QString, total);
+        const QString file = WriteRoubleOrder();
+        QVERIFY(!file.isEmpty());
+        TOrderForm* form = Open(file);
+        QVERIFY(form);
+        QCOMPARE(form->StatusPanels[3]->text(),
+                 QStringLiteral("Итого: 200,0000 RUB   НДС 20%: 40,0000 RUB   Всего: 240,0000 RUB"));
+
+        OnDialog(QStringLiteral("OrderPropDlg"), [](QDialog* d) {
+            d->findChild<QComboBox*>(QStringLiteral("CurrencyCombo"))->setCurrentIndex(1);
+            d->accept();
+        });
+        QList<TBoxSeen> boxes;
+        AnswerBoxes(&boxes, {QStringLiteral("OK"), answer});
+        form->ShowOrderProperties();
+        // Before any recalculation no figure stands in roubles under the new name.
+        QCOMPARE(Column(form, 6), QStringList({QStringLiteral("24,4190 EUR"), QStringLiteral("1,0000 EUR")}));
+        QVERIFY(WaitFor([&] { return boxes.size() == 2; }));
+        QApplication::processEvents();
+        QCOMPARE(Texts(boxes).at(1), QStringLiteral("Пересчитать выделенные изделия с текущими установками?"));
+        QCOMPARE(form->Order().Currency, 2);
+        QCOMPARE(form->Order().Position(0)->Cost, TMoney::FromDouble(24.419));
+        QCOMPARE(Column(form, 6), QStringList({QStringLiteral("24,4190 EUR"), secondPrice}));
+        QCOMPARE(form->StatusPanels[3]->text(), total);
+    }
+
+    // The total follows a tick as it follows every other change.
+    void theTotalFollowsTheTicks()
+    {
+        const QString file = WriteRoubleOrder();
+        QVERIFY(!file.isEmpty());
+        TOrderForm* form = Open(file);
+        QVERIFY(form);
+        form->ListView->topLevelItem(0)->setCheckState(0, Qt::Checked);
+        QCOMPARE(form->StatusPanels[3]->text(),
+                 QStringLiteral("Итого: 5 083,8100 RUB   НДС 20%: 1 016,7620 RUB   Всего: 6 100,5720 RUB"));
+        form->SelectRow(1);
+        AnswerBox(nullptr, QStringLiteral("OK"));
+        form->DeletePosition();
+        QCOMPARE(form->StatusPanels[3]->text(),
+                 QStringLiteral("Итого: 4 883,8100 RUB   НДС 20%: 976,7620 RUB   Всего: 5 860,5720 RUB"));
     }
 
     void savingUnderARegisteredNumber()

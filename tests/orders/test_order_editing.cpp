@@ -152,6 +152,38 @@ TEST_F(OrderEditing, PublishingMakesTheOrdersRatesThePricingContext)
     EXPECT_EQ(ArticlePrice(QStringLiteral("VK-4001-W")), roubles / TMoney::FromInt(100));
 }
 
+// The window's total: ticked positions only, VAT as the order's settings say.
+TEST_F(OrderEditing, TheTotalFollowsTheOrdersVatSettings)
+{
+    SetApplicationFormats();
+    TvxfOrder order;
+    auto ticked = std::make_unique<TvxfConstruction>(&order);
+    ticked->Cost = TMoney::FromDouble(1000.0001);
+    ticked->Num = 2;
+    order.AddPosition(std::move(ticked));
+    auto unticked = std::make_unique<TvxfConstruction>(&order);
+    unticked->Cost = TMoney::FromInt(500);
+    unticked->Active = false;
+    order.AddPosition(std::move(unticked));
+    struct TCase {
+        bool TotalNDS, ShowIncluding;
+        float Tax;
+        QString Text;
+    };
+    const QList<TCase> cases = {
+        {true, false, 20, "Итого: 2 000,0002 EUR   НДС 20%: 400,0000 EUR   Всего: 2 400,0002 EUR"},
+        {true, true, 18.5f, "Итого: 2 000,0002 EUR   НДС 18,5%: 370,0000 EUR   Всего: 2 370,0002 EUR"},
+        {false, true, 20, "Всего: 2 000,0002 EUR   в т.ч. НДС 20%: 333,3334 EUR"},
+        {false, false, 20, "Всего: 2 000,0002 EUR"},
+    };
+    for (const TCase& c : cases) {
+        order.TotalNDS = c.TotalNDS;
+        order.ShowIncludingNDS = c.ShowIncluding;
+        order.NDSTax = c.Tax;
+        EXPECT_EQ(OrderTotalText(order, "EUR"), c.Text) << c.Text.toStdString();
+    }
+}
+
 TEST_F(OrderEditing, RecalculationTakesNewPricesAndStopsAtAFailingPosition)
 {
     TvxfOrder order;

@@ -1,6 +1,7 @@
 #include "CatalogFixture.h"
 #include "core/config/ConfigList.h"
 #include "core/db/Schema.h"
+#include "core/engine/vxfConstruction.h"
 #include "core/foundation/Error.h"
 #include "core/model/vxfOrder.h"
 #include "core/orders/OrderEditing.h"
@@ -170,6 +171,63 @@ TEST_F(OrderPropsTest, WritingBackReportsOnlyPriceRelevantChanges)
     p.CurrencyIndex = -1;
     EXPECT_FALSE(WriteOrderProps(p, order));
     EXPECT_EQ(order.Currency, 2);
+}
+
+// A new currency turns every stored figure at once, ticked positions or not, each rounded to
+// four decimals with ties to even; a cost that was its material lists' sum stays that sum.
+TEST_F(OrderPropsTest, ANewCurrencyConvertsEveryFigureAtTheOrdersRates)
+{
+    TvxfOrder order;
+    AddRate(order, 1, 1);
+    AddRate(order, 2, 100);
+    order.Currency = 1;
+    auto plain = std::make_unique<TvxfConstruction>(&order);
+    plain->Cost = TMoney::FromDouble(2441.905);
+    order.AddPosition(std::move(plain));
+    auto listed = std::make_unique<TvxfConstruction>(&order);
+    listed->Active = false;
+    const auto addItem = [&](TvxfFlugel& sash, double price, float quantity) {
+        auto m = std::make_unique<TvxfMatListItem>();
+        m->Article = "A";
+        m->Quantity = quantity;
+        m->Price = m->NetPrice = TMoney::FromDouble(price);
+        m->Discount = TMoney::FromDouble(0.005);
+        m->Sum = m->Price.mulDouble(quantity);
+        listed->Cost += m->Sum;
+        sash.MatList.push_back(std::move(m));
+    };
+    addItem(*listed->LeftFlugel, 100.005, 3);     // sum 300.0150
+    addItem(*listed->RightFlugel, 0.015, 1);      // sum 0.0150
+    order.AddPosition(std::move(listed));
+
+    TOrderProps p = ReadOrderProps(order);
+    p.CurrencyIndex = 1;
+    EXPECT_TRUE(WriteOrderProps(p, order));
+    EXPECT_EQ(order.Currency, 2);
+    EXPECT_EQ(order.Position(0)->Cost, TMoney::FromDouble(24.419));        // 24.41905, to even
+    const TvxfMatListItem& first = *order.Position(1)->LeftFlugel->MatList.at(0);
+    EXPECT_EQ(first.Price, TMoney::FromDouble(1));                          // 1.00005
+    EXPECT_EQ(first.NetPrice, TMoney::FromDouble(1));
+    EXPECT_EQ(first.Discount, TMoney());                                    // 0.00005, to even
+    EXPECT_EQ(first.Sum, TMoney::FromDouble(3.0002));                       // 3.00015
+    EXPECT_FLOAT_EQ(first.Quantity, 3);
+    EXPECT_EQ(order.Position(1)->RightFlugel->MatList.at(0)->Sum, TMoney::FromDouble(0.0002));
+    // 3.0003 converted alone; the sum of the converted lines is 3.0004.
+    EXPECT_EQ(order.Position(1)->Cost, TMoney::FromDouble(3.0004));
+
+    // The same currency again changes nothing; back to roubles multiplies by the rate.
+    p = ReadOrderProps(order);
+    EXPECT_FALSE(WriteOrderProps(p, order));
+    EXPECT_EQ(order.Position(0)->Cost, TMoney::FromDouble(24.419));
+    p.CurrencyIndex = 0;
+    EXPECT_TRUE(WriteOrderProps(p, order));
+    EXPECT_EQ(order.Position(0)->Cost, TMoney::FromDouble(2441.9));
+
+    // A currency without a usable rate converts nothing.
+    order.Rate(1)->Rate = 0;
+    EXPECT_FALSE(ConvertOrderFigures(order, 1, 2));
+    EXPECT_FALSE(ConvertOrderFigures(order, 1, 7));
+    EXPECT_EQ(order.Position(0)->Cost, TMoney::FromDouble(2441.9));
 }
 
 TEST_F(OrderPropsTest, NextNewOrderStartsWithThisOrdersValues)

@@ -374,6 +374,14 @@ TMoney ConvertPrice(int priceCurrency, TMoney currentRate, TMoney price)
     return TMoney::FromRaw(ScaleRaw(price.raw(), RateOf(&rates, priceCurrency), currentRate.raw()));
 }
 
+TMoney ConvertAmount(TMoney amount, float fromRate, float toRate)
+{
+    const TMoney to = TMoney::FromDouble(toRate);
+    if (!(fromRate > 0) || !std::isfinite(fromRate) || !(to > TMoney()))
+        throw EValtrixError(QStringLiteral("Курс валюты должен быть больше нуля!"));
+    return TMoney::FromRaw(ScaleRaw(amount.raw(), fromRate, to.raw()));
+}
+
 double PriceGroupReduce(int group, int index)
 {
     TTable& t = DM().T_PriceGrp;

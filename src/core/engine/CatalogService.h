@@ -56,6 +56,10 @@ QString RateProblem(int currency, double rate);
 // rate of 0 or below, and for a non-zero price in a currency the rate list lacks or rates at 0
 // or below.
 TMoney ConvertPrice(int priceCurrency, TMoney currentRate, TMoney price);
+// An amount in one currency turned into another by the rates of both: amount × fromRate /
+// toRate, the target rate taken at four decimals as prices take it, rounded once to four
+// decimals. Raises for a rate of 0 or below.
+TMoney ConvertAmount(TMoney amount, float fromRate, float toRate);
 double PriceGroupReduce(int group, int index);
 
 // --- Systems, colours, complects

@@ -7,6 +7,7 @@
 #include "core/foundation/SpecStream.h"
 #include "core/model/vxfOrder.h"
 #include "core/model/vxfOrderSelection.h"
+#include <cmath>
 
 namespace vx {
 
@@ -73,6 +74,49 @@ TRecalcOutcome RecalcActivePositions(TvxfOrder& order)
         }
     }
     return outcome;
+}
+
+TOrderTotal OrderTotal(const TvxfOrder& order)
+{
+    TOrderTotal t;
+    t.Net = order.PositionsTotal();
+    if (order.TotalNDS) {
+        t.Kind = TOrderTotal::VatAdded;
+        t.Vat = order.VatAmount();
+        t.Gross = order.GrossTotal();
+        return t;
+    }
+    t.Gross = t.Net;
+    const double tax = double(order.NDSTax);
+    if (order.ShowIncludingNDS && tax > -100) {
+        // The VAT inside a gross amount, as the invoice prints it: total × rate / (100 + rate).
+        t.Kind = TOrderTotal::VatIncluded;
+        t.Vat = t.Gross.mulDouble(tax).divDouble(100 + tax);
+        t.Net = t.Gross - t.Vat;
+    }
+    return t;
+}
+
+QString OrderTotalText(const TvxfOrder& order, const QString& currencySymbol)
+{
+    const TOrderTotal t = OrderTotal(order);
+    const QString symbol = currencySymbol.isEmpty() ? QStringLiteral(" ") : currencySymbol;
+    const auto money = [&](TMoney value) { return FormatMoney(value, 4, symbol); };
+    // "20", "20,5": the rate without trailing zeros.
+    QString rate = QString::number(std::round(double(order.NDSTax) * 100) / 100, 'f', 2);
+    while (rate.endsWith(QLatin1Char('0')))
+        rate.chop(1);
+    if (rate.endsWith(QLatin1Char('.')))
+        rate.chop(1);
+    rate.replace(QLatin1Char('.'), QLatin1Char(','));
+    switch (t.Kind) {
+    case TOrderTotal::VatAdded:
+        return QStringLiteral("Итого: %1   НДС %2%: %3   Всего: %4").arg(money(t.Net), rate, money(t.Vat), money(t.Gross));
+    case TOrderTotal::VatIncluded:
+        return QStringLiteral("Всего: %1   в т.ч. НДС %2%: %3").arg(money(t.Gross), rate, money(t.Vat));
+    case TOrderTotal::Plain: break;
+    }
+    return QStringLiteral("Всего: %1").arg(money(t.Gross));
 }
 
 } // namespace vx

@@ -1,4 +1,5 @@
 #pragma once
+#include "core/foundation/Money.h"
 #include <QString>
 
 namespace vx {
@@ -30,5 +31,20 @@ struct TRecalcOutcome {
     QString Message;       // "%s\r\n[Позиция: %s]": the failure text and the position text
 };
 TRecalcOutcome RecalcActivePositions(TvxfOrder& order);
+
+// The order's total over its ticked positions as its VAT settings define it: with VAT added
+// (TotalNDS) the net total, the VAT and the gross; without, the total alone, and with amounts
+// shown including VAT (ShowIncludingNDS) the VAT it contains.
+struct TOrderTotal {
+    enum TKind { Plain, VatAdded, VatIncluded };
+    TKind Kind = Plain;
+    TMoney Net;
+    TMoney Vat;
+    TMoney Gross;
+};
+TOrderTotal OrderTotal(const TvxfOrder& order);
+// The total as one line in the money format, each amount with the currency symbol:
+// "Итого: … НДС 20%: … Всего: …", "Всего: … в т.ч. НДС 20%: …" or "Всего: …".
+QString OrderTotalText(const TvxfOrder& order, const QString& currencySymbol);
 
 } // namespace vx

@@ -1,6 +1,7 @@
 #include "core/orders/OrderProps.h"
 #include "core/db/DM.h"
 #include "core/engine/CatalogService.h"
+#include "core/engine/vxfConstruction.h"
 #include "core/foundation/Formats.h"
 #include "core/model/vxfOrder.h"
 #include "core/orders/OrderSaving.h"
@@ -105,10 +106,49 @@ bool WriteOrderProps(const TOrderProps& p, TvxfOrder& order)
     }
     if (p.CurrencyIndex >= 0 && p.CurrencyIndex < p.Rates.size()) {
         const int currency = p.Rates.at(p.CurrencyIndex).ID;
-        priceChanged = priceChanged || currency != order.Currency;
+        if (currency != order.Currency) {
+            priceChanged = true;
+            ConvertOrderFigures(order, order.Currency, currency);
+        }
         order.Currency = currency;
     }
     return priceChanged;
+}
+
+bool ConvertOrderFigures(TvxfOrder& order, int fromCurrency, int toCurrency)
+{
+    if (fromCurrency == toCurrency)
+        return true;
+    const float fromRate = RateOf(&order.Rates, fromCurrency);
+    const float toRate = RateOf(&order.Rates, toCurrency);
+    // A missing currency answers -1 and no list 0: neither converts.
+    if (!(fromRate > 0) || !std::isfinite(fromRate) || !(toRate > 0) || !std::isfinite(toRate)
+        || TMoney::FromDouble(toRate).isZero())
+        return false;
+    const auto convert = [&](TMoney& amount) { amount = ConvertAmount(amount, fromRate, toRate); };
+    for (int i = 0; i < order.PositionCount(); ++i) {
+        TvxfConstruction* position = order.Position(i);
+        TMoney oldSums;
+        TMoney newSums;
+        for (TvxfFlugel* sash : {position->LeftFlugel.get(), position->RightFlugel.get()}) {
+            if (!sash)
+                continue;
+            for (const auto& item : sash->MatList) {
+                oldSums += item->Sum;
+                convert(item->Price);
+                convert(item->Discount);
+                convert(item->NetPrice);
+                convert(item->Sum);
+                newSums += item->Sum;
+            }
+        }
+        // Rounding each figure alone must not part the cost from its material lists.
+        if (position->Cost == oldSums)
+            position->Cost = newSums;
+        else
+            convert(position->Cost);
+    }
+    return true;
 }
 
 void StoreOrderDefaults(const TvxfOrder& order, TvxfSetup& s)

@@ -59,8 +59,15 @@ QString NDSTaxProblem(double tax);
 QString ValidateOrderRates(const TOrderProps& props);
 
 // Writes the values into the order; answers true when the VAT rate or the currency changed.
-// Without a chosen currency entry the order keeps its currency.
+// Without a chosen currency entry the order keeps its currency. A new currency converts the
+// order's figures at once (ConvertOrderFigures), so none stands under the wrong currency.
 bool WriteOrderProps(const TOrderProps& props, TvxfOrder& order);
+
+// Turns every figure of the order's positions, ticked or not, from one currency of the order's
+// rate list into another: each position's cost and its sashes' material prices, discounts and
+// sums. A cost that was the sum of its material lists stays that sum. False, with nothing
+// changed, when either currency lacks a usable rate in the list.
+bool ConvertOrderFigures(TvxfOrder& order, int fromCurrency, int toCurrency);
 
 // The order's values become the defaults of the next new order.
 void StoreOrderDefaults(const TvxfOrder& order, TvxfSetup& setup);

@@ -293,6 +293,8 @@ TChildCommands TOrderForm::ChildCommands()
 
 void TOrderForm::UpdateCommands()
 {
+    // Every change to the order ends here, so the total follows each one.
+    ShowOrderTotal();
     if (FMain && FMain->ActiveChildWidget() == this)
         FMain->UpdateMenuItems();
     else
@@ -430,7 +432,21 @@ void TOrderForm::UpdateStatusBar()
     StatusPanels[0]->setText(FOrder->OrderNo);
     StatusPanels[1]->setText(FOrder->Customer);
     StatusPanels[2]->setText(FOrder->ObjectName);
-    StatusPanels[3]->clear();
+    ShowOrderTotal();
+}
+
+void TOrderForm::ShowOrderTotal()
+{
+    const QString symbol = NameOf([&] { return CurrencyName(FOrder->Currency); });
+    QString text;
+    try {
+        text = OrderTotalText(*FOrder, symbol);
+    } catch (const std::exception& e) {
+        // A total beyond the money range is no reason to stop editing.
+        text = ExceptionText(e);
+    }
+    StatusPanels[3]->setText(text);
+    StatusPanels[3]->setToolTip(text);
 }
 
 void TOrderForm::UpdateCaption()

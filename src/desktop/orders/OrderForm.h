@@ -143,6 +143,8 @@ private:
     void RewriteAllRows();
     void FitMoneyColumns();
     void UpdateStatusBar();
+    // Panel 3: the order's total as its VAT settings define it.
+    void ShowOrderTotal();
     void UpdateCaption();
     void UpdateOwnCommands();
     void RepaintSketch();
