@@ -443,6 +443,8 @@ private Q_SLOTS:
                 QCOMPARE(Dlg->NoComplectLab->text(),
                          QStringLiteral("Ни один комплект системы не подходит к размерам створки %1 мм.")
                              .arg(Dlg->FalzSizeLab->text()));
+            if (c.Note)
+                Shot(QStringLiteral("setfurn-no-complect.png"));
             Dlg.reset();
         }
     }
