@@ -243,10 +243,7 @@ private Q_SLOTS:
         QCOMPARE(pos->Cost, engineCost);
         QCOMPARE(Dlg->ItemListView->topLevelItemCount(), int(engineItems.size()));
         QCOMPARE(Dlg->ItemListView->topLevelItem(0)->text(0), QStringLiteral("1."));
-        TMoney total;
-        for (const auto& item : pos->LeftFlugel->FurnComp->Items)
-            total += ArticlePrice(item->Article) * TMoney::FromInt(item->Count);
-        QCOMPARE(Dlg->CostPanel->text(), total.toString(4, QLatin1Char(',')));
+        QCOMPARE(Dlg->CostPanel->text(), pos->Cost.toString(4, QLatin1Char(',')));
         Shot(QStringLiteral("setfurn-3.png"));
         Dlg->OkBut->click();
         QCOMPARE(Dlg->result(), int(QDialog::Accepted));
@@ -314,6 +311,8 @@ private Q_SLOTS:
                  leftItems + 1 + int(pos->RightFlugel->FurnComp->Items.size()));
         QVERIFY(Dlg->ItemListView->topLevelItem(leftItems)->text(0).isEmpty());
         QCOMPARE(Dlg->ItemListView->topLevelItem(leftItems + 1)->text(0), QStringLiteral("1."));
+        // The tie rods are cut to length: the page prices them by the metre, as the position does.
+        QCOMPARE(Dlg->CostPanel->text(), pos->Cost.toString(4, QLatin1Char(',')));
         Shot(QStringLiteral("setfurn-3-two-sashes.png"));
 
         Dlg->OkBut->click();
@@ -401,6 +400,53 @@ private Q_SLOTS:
         QCOMPARE(hand->Count, 3);
         QVERIFY(hand->ComplectKey.isEmpty());
         QVERIFY(pos->Cost > before);
+    }
+
+    // Enter does the dialog's default action even with the focus on "Добавить"; the add dialog
+    // is captioned for adding and Enter there adds the article.
+    void enterOnTheSpecificationPage()
+    {
+        auto pos = NewPosition(0, 1000, 1400);
+        Open(pos.get());
+        QVERIFY(Choose(Dlg->ComplectCombo, QStringLiteral("VK-PO-L")));
+        Dlg->PageControl->setCurrentIndex(2);
+        const int rows = Dlg->ItemListView->topLevelItemCount();
+        QString caption;
+        OnModal<TChangeFurnDlg>([&caption](TChangeFurnDlg* d) {
+            TCloser closer{d};
+            caption = d->windowTitle();
+            d->ArticleEdit->setText(QStringLiteral("UN-6001"));
+            QTest::keyClick(d->ArticleEdit, Qt::Key_Return);
+        });
+        Dlg->AddArticleBut->click();
+        QCOMPARE(caption, QStringLiteral("Добавить"));
+        QCOMPARE(Dlg->ItemListView->topLevelItemCount(), rows + 1);
+
+        Dlg->AddArticleBut->setFocus();
+        QTest::keyClick(Dlg->AddArticleBut, Qt::Key_Return);
+        QCOMPARE(Dlg->result(), int(QDialog::Accepted));
+        QVERIFY(!Dlg->isVisible());
+        QVERIFY(Script.Shown.isEmpty());
+    }
+
+    // A sash no complect of the system fits: the note above the empty complect list says so
+    // with the sash's size; a sash that has complects shows no note.
+    void noComplectFitsTheSashSize()
+    {
+        struct TCase { int Width; bool Note; };
+        for (const TCase& c : {TCase{99999, true}, TCase{1000, false}}) {
+            auto pos = NewPosition(0, c.Width, 1400);
+            Open(pos.get());
+            QCOMPARE(Offered(Dlg->ComplectCombo).isEmpty(), c.Note);
+            QCOMPARE(!Dlg->NoComplectLab->isHidden(), c.Note);
+            if (c.Note)
+                QCOMPARE(Dlg->NoComplectLab->text(),
+                         QStringLiteral("Ни один комплект системы не подходит к размерам створки %1 мм.")
+                             .arg(Dlg->FalzSizeLab->text()));
+            if (c.Note)
+                Shot(QStringLiteral("setfurn-no-complect.png"));
+            Dlg.reset();
+        }
     }
 
     // Cancel after the specification page resolved the choice leaves the position as it was;

@@ -4,6 +4,8 @@
 #include "core/engine/vxfConstruction.h"
 #include "core/install/DemoCatalog.h"
 #include "core/model/vxfOrder.h"
+#include "core/foundation/Formats.h"
+#include "core/orders/FittingsApply.h"
 #include "core/orders/OrderEditing.h"
 #include "core/orders/PositionBuild.h"
 #include "core/orders/SetFurnLogic.h"
@@ -163,4 +165,58 @@ TEST_F(SetFurnCatalog, PropertyQueryOnTheCatalog)
     EXPECT_EQ(cats[fpComplect].size(), 2);
     EXPECT_EQ(StorePropChoices(cats), (QStringList{"0=1051", "0=1061", "1=1011"}));
     EXPECT_EQ(ComponentPropKey(QString()), 0);
+}
+
+// The specification page prices each item as the sash's material list does: a cut-to-length
+// article by its metres (length × count / 1000), so the page's total is the position's cost.
+// The stulp window of demo order 1001, position 001, has such articles.
+TEST_F(SetFurnCatalog, SpecificationTotalIsThePositionsCost)
+{
+    auto pos = Position(1, 1400, 1600, 700, 700);
+    TFurnChoice choice;
+    choice.Color = Order.FurnColor;
+    choice.Falz = 101;
+    choice.StulpType = 302;
+    choice.OpenType = 401;
+    choice.ProfWidth = choice.Thickness = 70;
+    choice.Left.Dorn = choice.Right.Dorn = Order.DornType;
+    choice.Left.Components.Complect = QStringLiteral("VK-ST-P12");
+    choice.Left.Components.Hinge = QStringLiteral("VK-HINGE");
+    choice.Right.Components.Complect = QStringLiteral("VK-ST-M21");
+    choice.Right.Components.Hinge = QStringLiteral("VK-HINGE");
+    choice.Right.Components.Handle = QStringLiteral("VK-HANDLE");
+    choice.Right.Props = {QStringLiteral("0=1052"), QStringLiteral("1=1012")};
+    ApplyFittings(*pos, QStringLiteral("110"), QStringLiteral("V58"), choice);
+    ASSERT_TRUE(pos->Cost > TMoney());
+
+    TMoney total;
+    const QList<TSpecRow> rows = SpecRows(*pos, total);
+    EXPECT_EQ(total, pos->Cost);
+    bool measured = false;
+    for (const TSpecRow& row : rows) {
+        if (!row.Item || row.Item->Length <= 0)
+            continue;
+        measured = true;
+        const TMoney perMetre = ArticlePrice(row.Item->Article);
+        EXPECT_EQ(row.Cost, perMetre.mulDouble(row.Item->Length * row.Item->Count / 1000.0)) << row.Texts.join(' ').toStdString();
+        EXPECT_EQ(row.Texts[8], row.Cost.toString(4, FormatSettings().DecimalSeparator));
+    }
+    EXPECT_TRUE(measured);
+}
+
+// The note above the main complect list names the sash's size when the system has complects
+// for the sash but none fits it; it stays empty when one fits or the filter admits none.
+TEST_F(SetFurnCatalog, NoteWhenNoComplectFitsTheSashSize)
+{
+    const QString filter = ComplectFilter(SystemGroupOf(SystemCommonGrp(QStringLiteral("110"))), 10,
+                                          ComplectSubGroups(2, false), 1);
+    const auto wide = Position(0, 99999, 1400);
+    int32_t w = 0, h = 0;
+    wide->LeftFlugel->Size(w, h);
+    ASSERT_TRUE(ComplectRows(filter, *wide->LeftFlugel).isEmpty());
+    EXPECT_EQ(NoFittingComplectNote(filter, *wide->LeftFlugel),
+              QStringLiteral("Ни один комплект системы не подходит к размерам створки %1 x %2 мм.").arg(w).arg(h));
+    EXPECT_TRUE(NoFittingComplectNote(filter, *Position(0, 1000, 1400)->LeftFlugel).isEmpty());
+    EXPECT_TRUE(NoFittingComplectNote(QStringLiteral("Group=-1"), *wide->LeftFlugel).isEmpty());
+    EXPECT_FALSE(DM().T_FrnComp.Filtered());
 }

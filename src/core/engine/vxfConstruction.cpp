@@ -520,8 +520,7 @@ TMoney TvxfFlugel::RebuildMatList()
     for (const auto& item : FurnComp->Items) {
         auto m = std::make_unique<TvxfMatListItem>();
         m->Article = item->Article;
-        // Lengths are bought in metres, pieces by count.
-        m->Quantity = item->Length > 0 ? float(double(item->Length) * item->Count / 1000.0) : float(item->Count);
+        m->Quantity = MaterialQuantity(*item);
         m->Price = ArticlePrice(item->Article, false);
         m->NetPrice = m->Price;
         m->Sum = m->Price.mulDouble(m->Quantity);

@@ -22,6 +22,12 @@ struct TvxfFurnItem {
     TvxfFurnComp* Owner = nullptr;
 };
 
+// The quantity an item is priced by: lengths are bought in metres, pieces by count.
+inline float MaterialQuantity(const TvxfFurnItem& item)
+{
+    return item.Length > 0 ? float(double(item.Length) * item.Count / 1000.0) : float(item.Count);
+}
+
 // The seven components a sash can be given; empty IDs are not chosen.
 struct TFurnComponents {
     QString Complect, Hinge, Handle, Lock, Cylinder, Drive, Latch;

@@ -201,6 +201,17 @@ QList<TLookupRow> ComplectRows(const QString& filter, const TvxfFlugel& sash)
                         [&sash](const QString& id) { return ComplectFitsSash(sash, id); });
 }
 
+QString NoFittingComplectNote(const QString& filter, const TvxfFlugel& sash)
+{
+    if (!ComplectRows(filter, sash).isEmpty()
+        || FilteredRows(DM().T_FrnComp, filter, QStringLiteral("ID"), QStringLiteral("Name")).isEmpty())
+        return QString();
+    int32_t w = 0, h = 0;
+    if (sash.HasOutline())
+        sash.Size(w, h);
+    return QStringLiteral("Ни один комплект системы не подходит к размерам створки %1 x %2 мм.").arg(w).arg(h);
+}
+
 // --- Properties
 
 QString PropQuerySql(const std::array<int, FurnPartCount>& k)
@@ -310,7 +321,8 @@ void AddSashRows(const TvxfFlugel* sash, QList<TSpecRow>& rows, TMoney& total)
     for (const auto& item : sash->FurnComp->Items) {
         const TArticleInfo info = ArticleInfo(item->Article, true);
         const TMoney price = ArticlePrice(item->Article, true);
-        const TMoney cost = price * TMoney::FromInt(item->Count);
+        // Priced as the sash's material list prices it, so the total is the position's cost.
+        const TMoney cost = price.mulDouble(MaterialQuantity(*item));
         total += cost;
         TSpecRow row;
         row.Item = item.get();

@@ -65,6 +65,9 @@ QList<TLookupRow> FilteredRows(TTable& table, const QString& filter, const QStri
                              const std::function<bool(const QString&)>& admit = {});
 // The main complects of the current sash: the filter and the complect's side rules.
 QList<TLookupRow> ComplectRows(const QString& filter, const TvxfFlugel& sash);
+// Shown above the main complect list when the filter admits complects but none of them fits
+// the sash's size; empty otherwise.
+QString NoFittingComplectNote(const QString& filter, const TvxfFlugel& sash);
 
 // FrnComp PropKey of a component, 0 when none is chosen or it is missing.
 int ComponentPropKey(const QString& id);
@@ -110,7 +113,8 @@ struct TSpecRow {
     TMoney Cost;
 };
 // Left sash items, an empty row and the right sash items, each numbered from 1; prices are the
-// current catalog prices, costs count × price (lengths not counted).
+// current catalog prices, costs price × the material list's quantity (metres for items with a
+// length, else the count), so the total is the position's cost.
 QList<TSpecRow> SpecRows(const TvxfConstruction& position, TMoney& total);
 QString FixedText(double value, int decimals);
 

@@ -106,9 +106,11 @@ void TChangeFurnDlg::ArticleEditCustomDlg()
         ArticleEdit->setText(chosen.toString());
 }
 
-bool ExecuteChangeFurn(QWidget* parent, QString& article, int& sideNo, QString& comment, double& length, int& count)
+bool ExecuteChangeFurn(QWidget* parent, QString& article, int& sideNo, QString& comment, double& length, int& count,
+                       const QString& caption)
 {
     TChangeFurnDlg dialog(parent ? parent : DialogParent());
+    dialog.setWindowTitle(caption);
     if (!dialog.Execute(article, sideNo, comment, length, count))
         return false;
     article = dialog.Article();

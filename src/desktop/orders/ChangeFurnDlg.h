@@ -1,5 +1,6 @@
 #pragma once
 #include <QDialog>
+#include <QString>
 
 class QLineEdit;
 class QToolButton;
@@ -35,7 +36,9 @@ public:
     void ArticleEditCustomDlg();
 };
 
-// Runs the dialog on the values; on OK they take the entered ones.
-bool ExecuteChangeFurn(QWidget* parent, QString& article, int& sideNo, QString& comment, double& length, int& count);
+// Runs the dialog on the values; on OK they take the entered ones. The caption names what the
+// dialog does: "Изменить" for an item, "Добавить" for a new one.
+bool ExecuteChangeFurn(QWidget* parent, QString& article, int& sideNo, QString& comment, double& length, int& count,
+                       const QString& caption = QStringLiteral("Изменить"));
 
 } // namespace vx

@@ -104,6 +104,10 @@ TSetFurnDlg::TSetFurnDlg(QWidget* parent) : QDialog(parent)
     OkBut = new QPushButton(QStringLiteral("OK"));
     CancelBut = new QPushButton(QStringLiteral("Отмена"));
     OkBut->setDefault(true);
+    // Enter does the dialog's default action (OK) wherever the focus is; a focused button is
+    // pressed with Space.
+    for (QPushButton* button : findChildren<QPushButton*>())
+        button->setAutoDefault(button == OkBut);
     connect(OkBut, &QPushButton::clicked, this, &TSetFurnDlg::accept);
     connect(CancelBut, &QPushButton::clicked, this, &TSetFurnDlg::reject);
     auto* bottom = new QHBoxLayout;
@@ -181,6 +185,13 @@ void TSetFurnDlg::BuildPage1()
     LatchCombo = combo(true);
     auto* parts = new QGroupBox(QStringLiteral("КОМПЛЕКТАЦИЯ СТВОРКИ:"));
     auto* cf = new QFormLayout(parts);
+    NoComplectLab = new QLabel;
+    NoComplectLab->setWordWrap(true);
+    QPalette note = NoComplectLab->palette();
+    note.setColor(QPalette::WindowText, Qt::darkRed);
+    NoComplectLab->setPalette(note);
+    NoComplectLab->setVisible(false);
+    cf->addRow(NoComplectLab);
     cf->addRow(QStringLiteral("Осн. комплект"), ComplectCombo);
     cf->addRow(QStringLiteral("Ручка"), HandleCombo);
     cf->addRow(QStringLiteral("Комплект петель"), HingeCombo);
@@ -353,10 +364,7 @@ void TSetFurnDlg::SetupLists()
         TvxfFlugel* sash = CurrentSash();
         if (!sash)
             return QList<TLookupRow>();
-        const QString filter = ComplectFilter(FSys, FCodes.Complect.front(),
-                                              ComplectSubGroups(FPosition ? FPosition->Layout : 2, FCurrentRight),
-                                              FMaterial);
-        return ComplectRows(filter, *sash);
+        return ComplectRows(ComplectListFilter(), *sash);
     };
     auto comp = [](std::function<QString()> filter) {
         return [filter] {
@@ -382,6 +390,20 @@ void TSetFurnDlg::SetupLists()
     connect(RightFlugelRadio, &QRadioButton::clicked, this, &TSetFurnDlg::RightFlugelRadioClick);
     connect(UserDefineHeightCheck, &QCheckBox::clicked, this, &TSetFurnDlg::UserDefineHeightCheckClick);
     connect(UserDefineHeightEdit, &QLineEdit::editingFinished, this, &TSetFurnDlg::RebuildPreview);
+}
+
+QString TSetFurnDlg::ComplectListFilter() const
+{
+    return ComplectFilter(FSys, FCodes.Complect.front(), ComplectSubGroups(FPosition ? FPosition->Layout : 2, FCurrentRight),
+                          FMaterial);
+}
+
+void TSetFurnDlg::ShowComplectNote()
+{
+    const TvxfFlugel* sash = CurrentSash();
+    const QString note = sash ? NoFittingComplectNote(ComplectListFilter(), *sash) : QString();
+    NoComplectLab->setText(note);
+    NoComplectLab->setVisible(!note.isEmpty());
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -516,6 +538,7 @@ void TSetFurnDlg::ShowSashInfo()
     if (TvxfFlugel* sash = CurrentSash(); sash && sash->HasOutline())
         sash->Size(w, h);
     FalzSizeLab->setText(QStringLiteral("%1 x %2").arg(w).arg(h));
+    ShowComplectNote();
     FillComplectList(0);
 }
 
@@ -631,6 +654,7 @@ void TSetFurnDlg::FurnSysComboChange()
         ShowError(ExceptionText(e));
     }
     ProfSysCombo->SetKey(QString(), QString());
+    ShowComplectNote();
 }
 
 void TSetFurnDlg::PartChange(int part)
@@ -827,7 +851,8 @@ void TSetFurnDlg::AddArticleButClick()
     QString article, comment;
     int side = 0, count = 1;
     double length = 0;
-    if (!ExecuteChangeFurn(this, article, side, comment, length, count) || article.isEmpty())
+    if (!ExecuteChangeFurn(this, article, side, comment, length, count, QStringLiteral("Добавить"))
+        || article.isEmpty())
         return;
     TvxfFlugel* sash = FPosition->LeftFlugel.get();
     if (!sash)

@@ -58,6 +58,7 @@ public:
     TLookupCombo* OpenTypeCombo;
     TNumEdit* WidthEdit;
     TNumEdit* ThicknessEdit;
+    QLabel* NoComplectLab;      // says when no complect of the system fits the sash's size
     TLookupCombo* ComplectCombo;
     TLookupCombo* HandleCombo;
     TLookupCombo* HingeCombo;
@@ -141,6 +142,8 @@ private:
     void ShowProps();
     void ShowSashInfo();
     void FillComplectList(int select);
+    QString ComplectListFilter() const;
+    void ShowComplectNote();
     TvxfFlugel* CurrentSash() const;
 
     TvxfConstruction* FPosition = nullptr;
