@@ -434,7 +434,7 @@ private Q_SLOTS:
     void noComplectFitsTheSashSize()
     {
         struct TCase { int Width; bool Note; };
-        for (const TCase& c : {TCase{99999, true}, TCase{1000, false}}) {
+        for (const TCase& c : {TCase{6000, true}, TCase{1000, false}}) {
             auto pos = NewPosition(0, c.Width, 1400);
             Open(pos.get());
             QCOMPARE(Offered(Dlg->ComplectCombo).isEmpty(), c.Note);

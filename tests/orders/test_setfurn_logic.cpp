@@ -210,7 +210,7 @@ TEST_F(SetFurnCatalog, NoteWhenNoComplectFitsTheSashSize)
 {
     const QString filter = ComplectFilter(SystemGroupOf(SystemCommonGrp(QStringLiteral("110"))), 10,
                                           ComplectSubGroups(2, false), 1);
-    const auto wide = Position(0, 99999, 1400);
+    const auto wide = Position(0, 6000, 1400);
     int32_t w = 0, h = 0;
     wide->LeftFlugel->Size(w, h);
     ASSERT_TRUE(ComplectRows(filter, *wide->LeftFlugel).isEmpty());
