@@ -154,3 +154,29 @@ TEST_F(Cli, DamagedSelectionFilesFailOnce)
     r = RunCli({QStringLiteral("selection"), QStringLiteral("show"), sel});
     EXPECT_EQ(r.Code, 0) << Show(r);
 }
+
+// A file that is not an order at all is refused by name in one plain message, before any
+// stream detail.
+TEST_F(Cli, AFileThatIsNotAnOrderIsRefusedByName)
+{
+    const QString sel = Path(QStringLiteral("s.vfs370"));
+    const TRun built = RunCli({QStringLiteral("selection"), QStringLiteral("build"), sel, QStringLiteral("--no"),
+                               QStringLiteral("S-1"), Order(QStringLiteral("1001"))});
+    ASSERT_EQ(built.Code, 0) << Show(built);
+    QByteArray random(4096, '\0');
+    for (int i = 0; i < random.size(); ++i)
+        random[i] = char((i * 7919 + 13) % 251);
+    const QString file = Path(QStringLiteral("t.vfo370"));
+    const struct {
+        const char* name;
+        QByteArray bytes;
+    } cases[] = {{"random bytes", random}, {"a selection file", Bytes(sel)}, {"an empty file", QByteArray()}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteText(file, c.bytes);
+        const TRun r = RunCli({QStringLiteral("order"), QStringLiteral("show"), file});
+        EXPECT_EQ(r.Code, 1) << Show(r);
+        EXPECT_TRUE(r.Out.isEmpty()) << Show(r);
+        EXPECT_EQ(r.Err.trimmed(), QStringLiteral("Ошибка: Файл \"%1\" не является файлом заказа.").arg(file)) << Show(r);
+    }
+}

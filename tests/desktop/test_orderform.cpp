@@ -204,7 +204,14 @@ private Q_SLOTS:
 
         // The selected position is sketched and described.
         QVERIFY(form->ConstructionInfo->toPlainText().startsWith(QStringLiteral("Фурнитура: \nПрофиль: ")));
-        QVERIFY(form->ConstructionInfo->toPlainText().contains(QStringLiteral("Дорнмасс (ств 1 / ств 2):")));
+        // The dornmass line names the sashes the position has: the arch has one.
+        QCOMPARE(form->Order().Position(3)->Layout, uint8_t(2));
+        for (const auto& [row, dorn] : {std::pair{3, QStringLiteral("Дорнмасс: ")},
+                                        std::pair{1, QStringLiteral("Дорнмасс (ств 1 / ств 2):  / ")}}) {
+            form->SelectRow(row);
+            QApplication::processEvents();
+            QCOMPARE(form->ConstructionInfo->toPlainText().split(QLatin1Char('\n')).value(4), dorn);
+        }
         const QImage sketch = form->PaintBox->grab().toImage();
         int drawn = 0;
         for (int y = 0; y < sketch.height(); ++y)
@@ -680,6 +687,25 @@ private Q_SLOTS:
         QFile after(file);
         QVERIFY(after.open(QIODevice::ReadOnly));
         QCOMPARE(after.readAll(), damaged);
+    }
+
+    // A file that is not an order: one plain message naming it, and no window, whatever bytes.
+    void aFileThatIsNotAnOrderOpensNoWindow()
+    {
+        QByteArray random(2048, '\0');
+        for (int i = 0; i < random.size(); ++i)
+            random[i] = char((i * 7919 + 13) % 251);
+        for (const QByteArray& bytes : {random, QByteArray()}) {
+            const QString file = WriteOrder(QStringLiteral("R-1"), {{"1", "a", 0, 1}});
+            TTestInstallation::WriteFile(file, bytes);
+            QList<TBoxSeen> boxes;
+            ChooseFile(file);
+            AnswerBoxes(&boxes, {QStringLiteral("OK")});
+            Main->OpenItemClick(0);
+            QTest::qWait(50);
+            QCOMPARE(Texts(boxes), QStringList{QStringLiteral("Файл \"%1\" не является файлом заказа.").arg(file)});
+            QVERIFY(WaitFor([&] { return Main->ChildWidgets().isEmpty(); }));
+        }
     }
 
     void exportsAskFirst()

@@ -94,3 +94,66 @@ TEST(DocumentLoading, ASelectionNeedsItsSignatureAndSoundOrderFiles)
         EXPECT_TRUE(ui.Shown[0].Text.startsWith(QStringLiteral("Ошибка загрузки заказа!"))) << ui.Shown[0].Text.toStdString();
     }
 }
+
+// A file that does not start as an order (or selection) file is refused with one plain message
+// naming it, before the stream is read, and never as damage that could be opened in part.
+TEST(DocumentLoading, AFileOfAnotherKindIsRefusedByName)
+{
+    QByteArray random(4096, '\0');
+    for (int i = 0; i < random.size(); ++i)
+        random[i] = char((i * 7919 + 13) % 251);
+    const QByteArray order = Bytes(*SampleOrder(1, 1));
+    const QByteArray selection = Bytes(*SampleSelection());
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        bool asSelection;
+    } cases[] = {
+        {"random bytes as an order", random, false},
+        {"a selection as an order", selection, false},
+        {"an empty file as an order", QByteArray(), false},
+        {"random bytes as a selection", random, true},
+        {"an order as a selection", order, true},
+    };
+    QTemporaryDir dir;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = TempPath(dir, QStringLiteral("file.vfo370"));
+        WriteAll(path, c.bytes);
+        TScriptedInteraction ui;
+        ui.DefaultConfirm = true;
+        TScopedUI scope(&ui);
+        QString damage;
+        if (c.asSelection) {
+            TvxfOrderSelection loaded;
+            EXPECT_FALSE(LoadWholeSelection(loaded, path));
+        } else {
+            TvxfOrder loaded;
+            EXPECT_FALSE(loaded.LoadFromFile(path, nullptr, &damage));
+        }
+        EXPECT_TRUE(damage.isEmpty()) << damage.toStdString();
+        ASSERT_EQ(ui.Shown.size(), 1) << ui.texts().join('|').toStdString();
+        EXPECT_EQ(ui.Shown[0].Kind, TMessageKind::Error);
+        EXPECT_EQ(ui.Shown[0].Text, QStringLiteral("Файл \"%1\" не является файлом %2.")
+                                        .arg(path, c.asSelection ? QStringLiteral("выборки") : QStringLiteral("заказа")));
+    }
+}
+
+// An item's order file that is not an order fails the selection like a damaged one.
+TEST(DocumentLoading, ASelectionFailsForAnItemFileOfAnotherKind)
+{
+    QTemporaryDir dir;
+    const QString orderPath = TempPath(dir, QStringLiteral("order.vfo370"));
+    WriteAll(orderPath, QByteArray("not an order at all"));
+    auto selection = SampleSelection();
+    for (int i = 0; i < selection->ItemCount(); ++i)
+        selection->Item(i)->OrderFile = orderPath;
+    const QString selectionPath = TempPath(dir, QStringLiteral("sel.vfs370"));
+    WriteAll(selectionPath, Bytes(*selection));
+    TScriptedInteraction ui;
+    TScopedUI scope(&ui);
+    TvxfOrderSelection loaded;
+    EXPECT_FALSE(LoadWholeSelection(loaded, selectionPath));
+    ASSERT_EQ(ui.Shown.size(), 1) << ui.texts().join('|').toStdString();
+    EXPECT_EQ(ui.Shown[0].Text, QStringLiteral("Файл \"%1\" не является файлом заказа.").arg(orderPath));
+}

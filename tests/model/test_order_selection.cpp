@@ -138,8 +138,10 @@ TEST(OrderSelection, SignatureAndVersions)
         QString message;
         bool converted;
         bool loaded;
+        bool result = true;   // a refused version still counts as loaded
     } cases[] = {
-        {"an order file", Bytes(TvxfOrder()), true, "Данный файл не является файлом Kestra Tessaron!", false, false},
+        {"an order file", Bytes(TvxfOrder()), true, QStringLiteral("Файл \"%1\" не является файлом выборки.").arg(path),
+         false, false, false},
         {"older, converted", withVersion("01.01.2010"), true,
          "Необходимо конвертировать файл выборки!\r\nЗагружаемая версия: 01.01.2010\r\nТекущая версия: 06.10.2015", true,
          true},
@@ -156,7 +158,7 @@ TEST(OrderSelection, SignatureAndVersions)
         sel.Name = "прежняя";
         AddItem(sel, "F", "N", "P");
         bool converted = false;
-        EXPECT_TRUE(sel.LoadFromFile(path, &converted));   // a refused file still counts as loaded
+        EXPECT_EQ(sel.LoadFromFile(path, &converted), c.result);
         EXPECT_EQ(converted, c.converted);
         ASSERT_EQ(ui.Shown.size(), 1);
         if (!c.message.isEmpty()) {

@@ -5,7 +5,6 @@
 #include "core/foundation/UserInteraction.h"
 #include "core/model/vxfOrder.h"
 #include "core/model/vxfOrderSelection.h"
-#include <QFile>
 #include <QFileInfo>
 #include <QSet>
 
@@ -28,7 +27,13 @@ bool SelectionOrdersSound(const TvxfOrderSelection& selection)
             quiet.DefaultConfirm = true;
             TScopedUI scope(&quiet);
             TvxfOrder order;
-            order.LoadFromFile(path, nullptr, &damage);
+            // A load that fails without damage (a file that is not an order, one that cannot be
+            // read) has told why; that reason is shown instead.
+            if (!order.LoadFromFile(path, nullptr, &damage) && damage.isEmpty()) {
+                for (const TShownMessage& m : quiet.Shown)
+                    if (m.Kind == TMessageKind::Error)
+                        damage = m.Text;
+            }
         }
         if (!damage.isEmpty()) {
             ShowError(damage);
@@ -45,7 +50,7 @@ bool LoadWholeOrder(TvxfOrder& order, const QString& fileName, QString* damage)
     bool converted = false;
     if (!order.LoadFromFile(fileName, &converted, damage))
         return false;
-    return order.Signature == OrderSignature && (converted || order.Version == OrderFileVersion);
+    return converted || order.Version == OrderFileVersion;
 }
 
 bool LoadWholeSelection(TvxfOrderSelection& selection, const QString& fileName)
@@ -53,15 +58,7 @@ bool LoadWholeSelection(TvxfOrderSelection& selection, const QString& fileName)
     bool converted = false;
     if (!selection.LoadFromFile(fileName, &converted))
         return false;
-    // The file's leading text is a 32-bit length and the bytes.
-    QFile file(ResolvePath(fileName));
-    const QByteArray signature = SelectionSignature.toLatin1();
-    QByteArray head;
-    if (file.open(QIODevice::ReadOnly))
-        head = file.read(4 + signature.size());
-    const QByteArray expected = QByteArray(1, char(signature.size())) + QByteArray(3, '\0') + signature;
-    return head == expected && (converted || selection.Version == SelectionFileVersion)
-           && SelectionOrdersSound(selection);
+    return (converted || selection.Version == SelectionFileVersion) && SelectionOrdersSound(selection);
 }
 
 } // namespace vx

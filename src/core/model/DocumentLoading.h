@@ -10,16 +10,14 @@ namespace vx {
 class TvxfOrder;
 class TvxfOrderSelection;
 
-// True when the order file was read whole: its signature, and its version current or converted
+// True when the order file was read whole: its version current or converted
 // with the user's agreement. Damaged data are shown, or handed back in damage without a word
 // when asked for; every other reason has been shown.
 bool LoadWholeOrder(TvxfOrder& order, const QString& fileName, QString* damage = nullptr);
 
-// The same for a selection file. A file of another kind is refused by the model with a message
-// and still counts as loaded there; here its leading bytes are checked against the signature.
-// The order files of its items are read once without a word (older ones as converted): the
-// first damaged one is shown and fails the load, since its positions would be left out of
-// the totals.
+// The same for a selection file. The order files of its items are read once without a word
+// (older ones as converted): the first damaged or unreadable one is shown and fails the load,
+// since its positions would be left out of the totals.
 bool LoadWholeSelection(TvxfOrderSelection& selection, const QString& fileName);
 
 } // namespace vx

@@ -225,7 +225,27 @@ bool SaveRecordFile(const QString& fileName, const QString& failureMessage,
     return SaveStreamToFile(s, fileName, failureMessage);
 }
 
-bool LoadRecordFile(const QString& fileName, const QString& failureMessage,
+QString NotRecordFileText(const QString& fileName, const TRecordKind& kind)
+{
+    return QStringLiteral("Файл \"%1\" не является файлом %2.").arg(fileName, kind.Noun);
+}
+
+namespace {
+
+bool StartsWithSignature(const TSpecStream& s, const QString& signature)
+{
+    TSpecStream probe;
+    probe.CopyFrom(s);
+    try {
+        return probe.ReadString() == signature;
+    } catch (const EDamagedData&) {
+        return false;
+    }
+}
+
+} // namespace
+
+bool LoadRecordFile(const QString& fileName, const TRecordKind& kind, const QString& failureMessage,
                     const std::function<void(TSpecStream& s)>& read, QString* damage)
 {
     if (damage)
@@ -233,6 +253,11 @@ bool LoadRecordFile(const QString& fileName, const QString& failureMessage,
     try {
         TSpecStream s;
         s.LoadFromFile(ResolvePath(fileName));
+        // Another file's bytes read as a record give stream errors that say nothing to the user.
+        if (!StartsWithSignature(s, kind.Signature)) {
+            ShowError(NotRecordFileText(fileName, kind));
+            return false;
+        }
         read(s);
         return true;
     } catch (const EDamagedData& e) {
@@ -264,7 +289,7 @@ bool TvxfOrder::LoadFromFile(const QString& fileName, bool* converted, QString* 
     if (converted)
         *converted = false;
     return LoadRecordFile(
-        fileName, QStringLiteral("Ошибка загрузки заказа!\r\n(%1)"),
+        fileName, {OrderSignature, QStringLiteral("заказа")}, QStringLiteral("Ошибка загрузки заказа!\r\n(%1)"),
         [&](TSpecStream& s) { LoadFromStream(s, converted); }, damage);
 }
 

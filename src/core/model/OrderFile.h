@@ -49,11 +49,22 @@ bool SaveStreamToFile(const TSpecStream& s, const QString& fileName, const QStri
 // failure while writing is shown as the message with its text for "%1"; false then.
 bool SaveRecordFile(const QString& fileName, const QString& failureMessage,
                     const std::function<void(TSpecStream& s)>& write);
-// Loads an order or selection file: the file's bytes are handed to read as a stream. Damaged
-// data are shown as the message with the file's name and what is wrong for "%1", or handed
-// back in damage without a word when asked for; any other failure is shown with its text.
-// False after a failure.
-bool LoadRecordFile(const QString& fileName, const QString& failureMessage,
+// The kind of record file a load expects: the signature the file starts with, and what the
+// refusal of another file calls it ("заказа", "выборки").
+struct TRecordKind {
+    QString Signature;
+    QString Noun;
+};
+
+// The refusal of a file that does not start with the kind's signature.
+QString NotRecordFileText(const QString& fileName, const TRecordKind& kind);
+
+// Loads an order or selection file: the file's bytes are handed to read as a stream. A file
+// that does not start with the kind's signature (an empty one too) is refused with one plain
+// message naming it, before anything is read. Damaged data are shown as the message with the
+// file's name and what is wrong for "%1", or handed back in damage without a word when asked
+// for; any other failure is shown with its text. False after a failure.
+bool LoadRecordFile(const QString& fileName, const TRecordKind& kind, const QString& failureMessage,
                     const std::function<void(TSpecStream& s)>& read, QString* damage = nullptr);
 
 } // namespace vx

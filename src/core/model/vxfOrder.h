@@ -104,10 +104,11 @@ public:
 
     // The order file (see VXFOrderFile.h). SaveToFile sets the current version; both file
     // operations show their failures and answer false. The converted flag tells that the user
-    // agreed to load a file of an older version. A damaged file (cut short, a count or value
-    // that no file of ours holds) fails the load with one message naming the file; given
-    // damage, that message goes there instead of being shown, and the order keeps what was read
-    // before the damage, whole positions only.
+    // agreed to load a file of an older version. A file that does not start with the order
+    // signature is refused by name with one message before anything is read. A damaged file
+    // (cut short, a count or value that no file of ours holds) fails the load with one message
+    // naming the file; given damage, that message goes there instead of being shown, and the
+    // order keeps what was read before the damage, whole positions only.
     void SaveToStream(TSpecStream& stream) const;
     void LoadFromStream(TSpecStream& stream, bool* converted = nullptr);
     bool SaveToFile(const QString& fileName);

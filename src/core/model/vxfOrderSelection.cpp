@@ -310,8 +310,8 @@ bool TvxfOrderSelection::LoadFromFile(const QString& fileName, bool* converted)
 {
     if (converted)
         *converted = false;
-    return LoadRecordFile(fileName, QStringLiteral("Ошибка загрузки выборки!\r\n(%1)"),
-                          [&](TSpecStream& s) { LoadFromStream(s, converted); });
+    return LoadRecordFile(fileName, {SelectionSignature, QStringLiteral("выборки")},
+                          QStringLiteral("Ошибка загрузки выборки!\r\n(%1)"), [&](TSpecStream& s) { LoadFromStream(s, converted); });
 }
 
 } // namespace vx

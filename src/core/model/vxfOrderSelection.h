@@ -100,10 +100,11 @@ public:
     void SortByName();       // Name, OrderNo, PosNo
     void SortByFile();       // OrderFile, OrderNo, PosNo
 
-    // The selection file. A file without the selection signature is refused with a message
-    // and nothing else is read (that still counts as loaded); versions and damaged files as
-    // for orders. SaveToFile sets the current version; the file operations show their failures
-    // and answer false.
+    // The selection file. A stream without the selection signature is refused with a message
+    // and nothing else is read (that still counts as loaded); LoadFromFile refuses such a file
+    // by name before reading and answers false. Versions and damaged files as for orders.
+    // SaveToFile sets the current version; the file operations show their failures and answer
+    // false.
     void SaveToStream(TSpecStream& stream) const;
     void LoadFromStream(TSpecStream& stream, bool* converted = nullptr);
     bool SaveToFile(const QString& fileName);

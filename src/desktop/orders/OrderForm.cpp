@@ -561,9 +561,10 @@ void TOrderForm::FillConstructionInfo(const TvxfConstruction& p)
           << QStringLiteral("Профиль: %1").arg(NameOf([&] { return ProfSysName(p.ProfSys); }))
           << QStringLiteral("Цвет: %1").arg(NameOf([&] { return ColorName(p.Color); }))
           << QStringLiteral("Фальц: %1").arg(NameOf([&] { return FalzName(p.Falz); }))
-          << QStringLiteral("Дорнмасс (ств 1 / ств 2): %1 / %2")
-                 .arg(NameOf([&] { return DornName(p.LeftFlugel->Dorn); }),
-                      NameOf([&] { return DornName(p.RightFlugel->Dorn); }))
+          << (p.HasTwoFlugels() ? QStringLiteral("Дорнмасс (ств 1 / ств 2): %1 / %2")
+                                      .arg(NameOf([&] { return DornName(p.LeftFlugel->Dorn); }),
+                                           NameOf([&] { return DornName(p.RightFlugel->Dorn); }))
+                                : QStringLiteral("Дорнмасс: %1").arg(NameOf([&] { return DornName(p.LeftFlugel->Dorn); })))
           << QStringLiteral("Тип штульпа: %1").arg(NameOf([&] { return StulpName(p.StulpType); }))
           << QStringLiteral("Тип створки: %1").arg(NameOf([&] { return OpenName(p.OpenType); }));
     try {
