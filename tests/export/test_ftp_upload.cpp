@@ -95,14 +95,18 @@ struct TFtpServer {
     QString Log() const { return QString::fromUtf8(FileBytes(LogFile())); }
 };
 
-class FtpUpload : public ExportTest {
+// One FTP server for a suite, started with its script (the default server when empty), and an
+// empty remote directory "/IN" for each test.
+class FtpServerTest : public ExportTest {
 protected:
     static inline TFtpServer* Server = nullptr;
     static inline bool Started = false;
 
-    static void SetUpTestSuite()
+    static void StartServer(const char* script = nullptr)
     {
         Server = new TFtpServer;
+        if (script)
+            Server->Script = script;
         Started = Server->Start();
     }
     static void TearDownTestSuite()
@@ -121,8 +125,14 @@ protected:
         QDir().mkpath(Server->Root() + "/IN");
     }
 
-    TFtpSettings Account() const { return {"127.0.0.1", Server->Port, "vx", "secret", "/IN/", false}; }
     static QStringList Remote() { return QDir(Server->Root() + "/IN").entryList(QDir::Files | QDir::Hidden); }
+};
+
+class FtpUpload : public FtpServerTest {
+protected:
+    static void SetUpTestSuite() { StartServer(); }
+
+    TFtpSettings Account() const { return {"127.0.0.1", Server->Port, "vx", "secret", "/IN/", false}; }
     static int Count(const QString& text, const QString& what) { return int(text.count(what)); }
 };
 
@@ -263,37 +273,13 @@ logging.basicConfig(level=logging.DEBUG)
 FTPServer(("127.0.0.1", port), Handler).serve_forever()
 )";
 
-class FtpUploadFailure : public ExportTest {
+class FtpUploadFailure : public FtpServerTest {
 protected:
-    static inline TFtpServer* Server = nullptr;
-    static inline bool Started = false;
-
-    static void SetUpTestSuite()
-    {
-        Server = new TFtpServer;
-        Server->Script = StallingServer;
-        Started = Server->Start();
-    }
-    static void TearDownTestSuite()
-    {
-        Server->Stop();
-        delete Server;
-        Server = nullptr;
-    }
-
-    void SetUp() override
-    {
-        if (!Started)
-            GTEST_SKIP() << "the FTP server (python3-pyftpdlib) did not start";
-        ExportTest::SetUp();
-        QDir(Server->Root() + "/IN").removeRecursively();
-        QDir().mkpath(Server->Root() + "/IN");
-    }
+    static void SetUpTestSuite() { StartServer(StallingServer); }
 
     TFtpSettings Account(const QString& user) const { return {"127.0.0.1", Server->Port, user, "secret", "/IN/", false}; }
     // Short limits, so that a stall fails within seconds.
     static constexpr TFtpTimeLimits Limits{5, 5, 1024, 1};
-    static QStringList Remote() { return QDir(Server->Root() + "/IN").entryList(QDir::Files | QDir::Hidden); }
 };
 
 } // namespace
