@@ -402,6 +402,29 @@ private Q_SLOTS:
                  QStringLiteral("Итого: 4 883,8100 RUB   НДС 20%: 976,7620 RUB   Всего: 5 860,5720 RUB"));
     }
 
+    // The window state the user leaves an order window in is the one the next only window
+    // takes, also after the window closed.
+    void theWindowStateIsKept()
+    {
+        Setup().TechnologOrderWinState = 0;
+        TOrderForm* form = Open(WriteRoubleOrder());
+        QVERIFY(form);
+        auto* window = qobject_cast<QMdiSubWindow*>(form->parentWidget());
+        window->showMaximized();
+        QApplication::processEvents();
+        QCOMPARE(Setup().TechnologOrderWinState, 2);
+        window->close();
+        QVERIFY(WaitFor([&] { return Main->ChildCount() == 0; }));
+        QCOMPARE(Setup().TechnologOrderWinState, 2);
+        TOrderForm* next = Open(WriteRoubleOrder());
+        QVERIFY(next);
+        window = qobject_cast<QMdiSubWindow*>(next->parentWidget());
+        QVERIFY(window->isMaximized());
+        window->showNormal();
+        QApplication::processEvents();
+        QCOMPARE(Setup().TechnologOrderWinState, 0);
+    }
+
     void savingUnderARegisteredNumber()
     {
         TTable& t = DM().T_OrderList;

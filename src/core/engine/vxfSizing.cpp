@@ -74,9 +74,10 @@ bool TvxfSizing::TryInsert(std::unique_ptr<TvxfSizePointList>& chain, bool horiz
 
 TvxfSizeGrid::TvxfSizeGrid(QPainter* canvas) : Canvas(canvas)
 {
-    // The text height of "0" is the font's line height, whatever the character.
+    // The text height of "0" is the font's line height, whatever the character; the room above
+    // it keeps a text clear of the line or outline it stands under.
     const QFontMetrics metrics = canvas ? QFontMetrics(canvas->font()) : QFontMetrics(QFont());
-    FRowHeight = metrics.height() + 2;
+    FRowHeight = metrics.height() + qMax(4, metrics.height() / 3);
 }
 
 TvxfSizeGrid::~TvxfSizeGrid() = default;

@@ -240,9 +240,11 @@ QMdiSubWindow* TMainForm::AddChild(QWidget* child)
     if (window->windowIcon().isNull())
         window->setWindowIcon(ApplicationIcon());
     connect(window, &QObject::destroyed, this, [this] { QTimer::singleShot(0, this, &TMainForm::UpdateMenuItems); });
-    // A window in normal state opens large enough to work in: most of the workspace.
-    const QSize area = MDIArea->viewport()->size();
-    window->resize(qMax(window->width(), area.width() * 4 / 5), qMax(window->height(), area.height() * 4 / 5));
+    // A window in normal state opens over the whole workspace: the order list, its sketch and
+    // the registry's columns need the room.
+    window->resize(MDIArea->viewport()->size());
+    // Every window state the user gives a child is the one the next only child takes.
+    window->installEventFilter(&FChildStateKeeper);
     if (only)
         ApplyChildState(window);
     else
@@ -250,6 +252,14 @@ QMdiSubWindow* TMainForm::AddChild(QWidget* child)
     MDIArea->setActiveSubWindow(window);
     UpdateMenuItems();
     return window;
+}
+
+bool TChildStateKeeper::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::WindowStateChange && HasSetup())
+        if (auto* window = qobject_cast<QMdiSubWindow*>(watched); window && window->isVisible())
+            Setup().TechnologOrderWinState = window->isMaximized() ? 2 : window->isMinimized() ? 1 : 0;
+    return QObject::eventFilter(watched, event);
 }
 
 void TMainForm::ApplyChildState(QMdiSubWindow* window)

@@ -32,6 +32,13 @@ void WriteLastCurrencyUpdate(const QString& serverDir, QDate date);
 
 inline const QString MainFormCaption = QStringLiteral("Valtrix ФУРНИТУРА");
 
+// Stores each state the user gives a child window in "TechnologOrderWinState", for the next
+// window that opens alone.
+class TChildStateKeeper : public QObject {
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+};
+
 // The multi-document main window: menus, tool bars and status bar, the child windows, the
 // routing of commands to the active child, and the orderly close.
 class TMainForm : public QMainWindow {
@@ -177,6 +184,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    TChildStateKeeper FChildStateKeeper;
     void CreateMenus();
     void CreateToolBars();
     void CreateStatusBar();

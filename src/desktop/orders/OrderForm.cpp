@@ -32,6 +32,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QPainter>
 #include <QSplitter>
 #include <QVBoxLayout>
 
@@ -90,9 +91,9 @@ TOrderForm::TOrderForm(TMainForm* main, QWidget* parent) : QWidget(parent), FMai
         auto* panel = new QLabel(statusBar);
         panel->setObjectName(QStringLiteral("OrderStatusPanel%1").arg(i));
         panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        // Below its usual width a panel takes the room its text needs; the window may still
+        // shrink below the texts, with the whole text in the tooltip.
         panel->setMinimumWidth(widths[i]);
-        if (i < 3)
-            panel->setMaximumWidth(widths[i]);
         panel->setTextFormat(Qt::PlainText);
         statusLayout->addWidget(panel, i == 3 ? 1 : 0);
         StatusPanels[i] = panel;
@@ -141,36 +142,37 @@ TOrderForm::TOrderForm(TMainForm* main, QWidget* parent) : QWidget(parent), FMai
     PaintBox = new TSketchBox(this);
     PaintBox->setObjectName(QStringLiteral("PaintBox"));
     PaintBox->setParent(InfoPanel);
-    PaintBox->setFixedHeight(180);
-    QFont sketchFont(QStringLiteral("Arial"));
-    sketchFont.setPixelSize(12);
-    PaintBox->setFont(sketchFont);
+    PaintBox->setMinimumHeight(180);
     ConstructionInfo = new QPlainTextEdit(InfoPanel);
     ConstructionInfo->setObjectName(QStringLiteral("ConstructionInfo"));
     ConstructionInfo->setReadOnly(true);
-    ConstructionInfo->setLineWrapMode(QPlainTextEdit::NoWrap);
+    ConstructionInfo->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    ConstructionInfo->setMinimumHeight(100);
     auto* infoLayout = new QVBoxLayout(InfoPanel);
     infoLayout->setContentsMargins(2, 2, 2, 2);
     infoLayout->setSpacing(2);
-    infoLayout->addWidget(PaintBox);
-    infoLayout->addWidget(ConstructionInfo, 1);
+    // The sketch takes the larger share of a tall panel.
+    infoLayout->addWidget(PaintBox, 3);
+    infoLayout->addWidget(ConstructionInfo, 2);
 
     Splitter = new QSplitter(Qt::Horizontal, this);
     Splitter->setObjectName(QStringLiteral("Splitter"));
     Splitter->addWidget(ListView);
     Splitter->addWidget(InfoPanel);
-    Splitter->setStretchFactor(0, 1);
-    Splitter->setStretchFactor(1, 0);
+    Splitter->setStretchFactor(0, 2);
+    Splitter->setStretchFactor(1, 1);
     Splitter->setChildrenCollapsible(false);
-    InfoPanel->setMinimumWidth(120);
+    InfoPanel->setMinimumWidth(200);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(statusBar);
     layout->addWidget(Splitter, 1);
-    resize(642, 346);
-    Splitter->setSizes({642 - 239, 239});
+    // The list's columns fit beside a sketch of useful size; a larger window shares its extra
+    // width between the two.
+    resize(1060, 520);
+    Splitter->setSizes({800, 260});
 
     CreateMenus();
 
@@ -547,6 +549,11 @@ void TOrderForm::PaintBoxPaint(QPainter& painter, const QRect& rect)
     const TvxfConstruction* p = index >= 0 ? FOrder->Position(index) : nullptr;
     if (!p)
         return;
+    painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
+    // Dimension texts grow with the sketch, within what stays legible and in proportion.
+    QFont font(QStringLiteral("Arial"));
+    font.setPixelSize(qBound(11, qMin(rect.width(), rect.height()) / 22, 16));
+    painter.setFont(font);
     try {
         DrawConstructionSketch(painter, rect, *p, AllSizeOptions);
     } catch (const std::exception&) {
@@ -1034,13 +1041,5 @@ void TOrderForm::showEvent(QShowEvent* event)
         window->move(0, 0);
 }
 
-void TOrderForm::resizeEvent(QResizeEvent* event)
-{
-    QWidget::resizeEvent(event);
-    if (!isVisible() || !HasSetup())
-        return;
-    if (auto* window = qobject_cast<QMdiSubWindow*>(parentWidget()))
-        Setup().TechnologOrderWinState = window->isMaximized() ? 2 : window->isMinimized() ? 1 : 0;
-}
 
 } // namespace vx
