@@ -71,6 +71,20 @@ private Q_SLOTS:
         QCOMPARE(answer, result);
     }
 
+    // A short question is never narrower than its caption, which a window manager would cut.
+    void aShortTextKeepsTheCaptionWhole()
+    {
+        int width = 0;
+        OnModal<QMessageBox>([&](QMessageBox* box) {
+            width = box->width();
+            box->reject();
+        });
+        Dialogs.Confirm(QStringLiteral("Да?"));
+        QFont bold = QApplication::font();
+        bold.setBold(true);
+        QVERIFY(width >= QFontMetrics(bold).horizontalAdvance(ConfirmCaption) + 100);
+    }
+
     void errorDetailShowsTheDetailInBrackets()
     {
         TBoxSeen seen;

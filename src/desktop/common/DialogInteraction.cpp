@@ -5,6 +5,7 @@
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QMainWindow>
+#include <QGridLayout>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTreeWidget>
@@ -83,6 +84,14 @@ TButton RunBox(QMessageBox::Icon icon, const QString& caption, const QString& te
         pb->setObjectName(ButtonText(b));
         pushButtons.append(pb);
     }
+    // A window manager cuts a caption wider than its window: a short text must not make the box
+    // narrower than its caption with the title bar's buttons.
+    QFont titleFont = box.font();
+    titleFont.setBold(true);
+    const int captionWidth = QFontMetrics(titleFont).horizontalAdvance(caption) + 140;
+    if (auto* grid = qobject_cast<QGridLayout*>(box.layout()))
+        grid->addItem(new QSpacerItem(captionWidth, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(), 0,
+                      1, grid->columnCount());
     box.setDefaultButton(pushButtons.first());
     box.setEscapeButton(pushButtons[qMax(0, int(buttons.indexOf(escape)))]);
     box.exec();

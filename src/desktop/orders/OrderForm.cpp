@@ -128,6 +128,9 @@ TOrderForm::TOrderForm(TMainForm* main, QWidget* parent) : QWidget(parent), FMai
                                            "QTreeView::item:selected { background: palette(highlight); "
                                            "color: palette(highlighted-text); }"));
     ListView->setColumnWidth(ColName, 300);
+    // The name takes the width the other columns leave; a long one shows whole in its tooltip.
+    ListView->header()->setMinimumSectionSize(40);
+    ListView->header()->setSectionResizeMode(ColName, QHeaderView::Stretch);
     ListView->setColumnWidth(ColPrice, 120);
     ListView->setColumnWidth(ColCost, 150);
     ListView->installEventFilter(this);
@@ -373,6 +376,7 @@ void TOrderForm::WriteRow(QTreeWidgetItem* row, int index)
     row->setText(ColHeight, QString::number(height));
     row->setText(ColNum, QString::number(p->Num));
     row->setText(ColName, p->Name);
+    row->setToolTip(ColName, p->Name);
     row->setText(ColPrice, MoneyText(p->Cost));
     row->setText(ColCost, cost);
     FFilling = filling;
