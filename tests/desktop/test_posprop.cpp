@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QListWidget>
 #include <QtTest>
 
 using namespace vx;
@@ -80,6 +81,31 @@ private Q_SLOTS:
             QVERIFY(!e->isEnabled());
         QVERIFY(!Dlg->HXLab->isEnabled());
         QVERIFY(!Dlg->RadiusLab->isEnabled());
+    }
+
+    // The shapes are a visible picker with names that Tab reaches and the arrow keys move
+    // through, driving the same shape change as the code.
+    void theShapePickerIsReachedAndMovedByKeyboard()
+    {
+        Open(0);
+        QVERIFY(Dlg->FigList->isVisible());
+        QCOMPARE(Dlg->FigList->count(), 8);
+        QCOMPARE(Dlg->FigList->item(1)->text(), QStringLiteral("Две створки, главная правая"));
+        QCOMPARE(Dlg->FigList->currentRow(), 0);
+        Dlg->ObjTypeCombo->setFocus();
+        QTest::keyClick(Dlg->ObjTypeCombo, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), Dlg->FigList);
+        QTest::keyClick(Dlg->FigList, Qt::Key_Right);
+        QCOMPARE(Dlg->Figure(), 1);
+        QCOMPARE(Dlg->HXEdit->AsInteger(), 350);
+        QCOMPARE(Dlg->HYEdit->AsInteger(), 350);
+        QCOMPARE(Dlg->NameEdit->text(), QStringLiteral("Окно: Комплект штульповый"));
+        QTest::keyClick(Dlg->FigList, Qt::Key_Down);   // the shape under it in the second row
+        QCOMPARE(Dlg->Figure(), 5);
+        Figure(7);   // and the code moves the picker
+        QCOMPARE(Dlg->FigList->currentRow(), 7);
+        QTest::keyClick(Dlg->FigList, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), Dlg->WidthEdit);
     }
 
     void aDoorStartsAt900By2100UntilTheShapeChanges()

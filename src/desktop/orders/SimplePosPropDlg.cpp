@@ -18,6 +18,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
+#include <QListWidget>
 #include <QScrollBar>
 #include <QVBoxLayout>
 #include <cmath>
@@ -85,6 +86,20 @@ void Letter(QPainter& p, const QPointF& centre, const QString& text)
 QString TSimplePosPropDlg::KitName(int figure)
 {
     return ShapeKitName(figure);
+}
+
+QString TSimplePosPropDlg::FigureName(int figure)
+{
+    switch (figure) {
+    case 1: return QStringLiteral("Две створки, главная правая");
+    case 2: return QStringLiteral("Две створки, главная левая");
+    case 3: return QStringLiteral("Трапеция, ниже слева");
+    case 4: return QStringLiteral("Трапеция, ниже справа");
+    case 5: return QStringLiteral("Треугольник, прямой угол справа");
+    case 6: return QStringLiteral("Треугольник, прямой угол слева");
+    case 7: return QStringLiteral("Арка");
+    default: return QStringLiteral("Прямоугольник");
+    }
 }
 
 QPixmap TSimplePosPropDlg::FigurePicture(int figure)
@@ -177,6 +192,28 @@ TSimplePosPropDlg::TSimplePosPropDlg(QWidget* parent) : QDialog(parent)
     FigScroll->setSingleStep(1);
     FigScroll->setPageStep(3);
     FigScroll->setFixedHeight(88);
+    FigScroll->setVisible(false);
+    FigList = new QListWidget(this);
+    FigList->setObjectName(QStringLiteral("FigList"));
+    FigList->setViewMode(QListView::IconMode);
+    FigList->setFlow(QListView::LeftToRight);
+    FigList->setWrapping(true);
+    FigList->setMovement(QListView::Static);
+    FigList->setResizeMode(QListView::Adjust);
+    FigList->setWordWrap(true);
+    FigList->setIconSize(QSize(56, 56));
+    FigList->setGridSize(QSize(112, 104));
+    FigList->setSelectionMode(QAbstractItemView::SingleSelection);
+    FigList->setFocusPolicy(Qt::StrongFocus);
+    for (int figure = 0; figure <= 7; ++figure) {
+        auto* item = new QListWidgetItem(QIcon(FigurePicture(figure)), FigureName(figure), FigList);
+        item->setTextAlignment(Qt::AlignHCenter | Qt::AlignTop);
+        item->setSizeHint(QSize(108, 100));
+    }
+    // Four shapes a row, two rows, without scrolling.
+    FigList->setFixedSize(4 * 112 + 2 * FigList->frameWidth() + 4, 2 * 104 + 2 * FigList->frameWidth() + 4);
+    FigList->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    FigList->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     FigImage = new QLabel(this);
     FigImage->setObjectName(QStringLiteral("FigImage"));
     FigImage->setFixedSize(88, 88);
@@ -203,13 +240,7 @@ TSimplePosPropDlg::TSimplePosPropDlg(QWidget* parent) : QDialog(parent)
     NameEdit->setMinimumWidth(320);
 
     auto* shapeBox = new QGroupBox(QStringLiteral("Форма и размеры, мм"), this);
-    auto* typeColumn = new QVBoxLayout;
-    auto* typeLab = label(QStringLiteral("Тип"), FigScroll);
-    typeColumn->addWidget(typeLab, 0, Qt::AlignHCenter);
-    typeColumn->addWidget(FigScroll, 0, Qt::AlignHCenter);
-    typeColumn->addStretch();
     auto* pictureColumn = new QVBoxLayout;
-    pictureColumn->addSpacing(typeLab->sizeHint().height() + typeColumn->spacing());
     pictureColumn->addWidget(FigImage);
     pictureColumn->addStretch();
 
@@ -231,12 +262,15 @@ TSimplePosPropDlg::TSimplePosPropDlg(QWidget* parent) : QDialog(parent)
     sizes->addWidget(RadiusEdit, 4, 1);
     sizes->setRowStretch(5, 1);
 
-    auto* shapeLayout = new QHBoxLayout(shapeBox);
-    shapeLayout->addLayout(typeColumn);
-    shapeLayout->addLayout(pictureColumn);
-    shapeLayout->addSpacing(18);
-    shapeLayout->addLayout(sizes);
-    shapeLayout->addStretch();
+    auto* sizesRow = new QHBoxLayout;
+    sizesRow->addLayout(pictureColumn);
+    sizesRow->addSpacing(18);
+    sizesRow->addLayout(sizes);
+    sizesRow->addStretch();
+    auto* shapeLayout = new QVBoxLayout(shapeBox);
+    shapeLayout->addWidget(label(QStringLiteral("&Тип"), FigList));
+    shapeLayout->addWidget(FigList);
+    shapeLayout->addLayout(sizesRow);
 
     auto* buttons = new QDialogButtonBox(this);
     QPushButton* ok = buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
@@ -254,6 +288,10 @@ TSimplePosPropDlg::TSimplePosPropDlg(QWidget* parent) : QDialog(parent)
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
     connect(FigScroll, &QScrollBar::valueChanged, this, &TSimplePosPropDlg::FigScrollChange);
+    connect(FigList, &QListWidget::currentRowChanged, this, [this](int row) {
+        if (row >= 0)
+            FigScroll->setValue(row);
+    });
     for (TNumEdit* e : {WidthEdit, HXEdit, HYEdit, RadiusEdit})
         connect(e, &QLineEdit::textChanged, this, [this, e] {
             if (!Silenced.contains(e))
@@ -264,8 +302,8 @@ TSimplePosPropDlg::TSimplePosPropDlg(QWidget* parent) : QDialog(parent)
     setTabOrder(PosNoEdit, NumEdit);
     setTabOrder(NumEdit, NameEdit);
     setTabOrder(NameEdit, ObjTypeCombo);
-    setTabOrder(ObjTypeCombo, FigScroll);
-    setTabOrder(FigScroll, WidthEdit);
+    setTabOrder(ObjTypeCombo, FigList);
+    setTabOrder(FigList, WidthEdit);
     setTabOrder(WidthEdit, HeightEdit);
     setTabOrder(HeightEdit, HXEdit);
     setTabOrder(HXEdit, HYEdit);
@@ -334,6 +372,10 @@ void TSimplePosPropDlg::FigScrollChange()
 {
     const int figure = Figure();
     FigImage->setPixmap(FigurePicture(figure));
+    if (FigList->currentRow() != figure) {
+        const QSignalBlocker quiet(FigList);
+        FigList->setCurrentRow(figure);
+    }
     SetInteger(WidthEdit, FDefWidth, true);
     SetInteger(HeightEdit, FDefHeight, true);
     SetFieldEnabled(HeightEdit, HeightLab, true);

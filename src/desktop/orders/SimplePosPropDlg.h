@@ -8,6 +8,7 @@
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class QListWidget;
 class QScrollBar;
 
 namespace vx {
@@ -35,6 +36,8 @@ public:
     int Figure() const;
 
     static QString KitName(int figure);
+    // The name under a shape in the picker.
+    static QString FigureName(int figure);
     // The 86 x 86 picture of a shape.
     static QPixmap FigurePicture(int figure);
 
@@ -47,7 +50,8 @@ public:
     TNumEdit* HXEdit;
     TNumEdit* HYEdit;
     TNumEdit* RadiusEdit;
-    QScrollBar* FigScroll;
+    QScrollBar* FigScroll;   // holds the shape code; the picker drives it
+    QListWidget* FigList;    // the eight shapes with their pictures and names
     QLabel* FigImage;
     QLabel* HeightLab;
     QLabel* HXLab;
