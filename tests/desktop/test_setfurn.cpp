@@ -24,6 +24,7 @@
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QTreeWidget>
+#include <QGroupBox>
 #include <QtTest>
 
 using namespace vx;
@@ -269,6 +270,7 @@ private Q_SLOTS:
         QVERIFY(Dlg->RightFlugelRadio->isChecked());
         QCOMPARE(Dlg->RightFlugelRadio->text(), QStringLiteral("Правая створка (Главная)"));
         QCOMPARE(Dlg->LeftFlugelRadio->text(), QStringLiteral("Левая створка"));
+        QCOMPARE(Dlg->SashPartsBox->title(), QStringLiteral("КОМПЛЕКТАЦИЯ СТВОРКИ: ПРАВАЯ (ГЛАВНАЯ)"));
         QVERIFY(Dlg->LatchCombo->isEnabled());
         QCOMPARE(Offered(Dlg->ComplectCombo), QStringList{QStringLiteral("VK-ST-M21")});
         QVERIFY(Choose(Dlg->ComplectCombo, QStringLiteral("VK-ST-M21")));
@@ -284,12 +286,18 @@ private Q_SLOTS:
 
         Dlg->LeftFlugelRadio->click();
         QVERIFY(!Dlg->CurrentIsRight() && !Dlg->RightFlugelRadio->isChecked());
+        QCOMPARE(Dlg->SashPartsBox->title(), QStringLiteral("КОМПЛЕКТАЦИЯ СТВОРКИ: ЛЕВАЯ (ВТОРАЯ)"));
+        QVERIFY(Dlg->LeftFlugelRadio->font().bold() && !Dlg->RightFlugelRadio->font().bold());
         QVERIFY(Dlg->ComplectCombo->Key().isEmpty());
         QCOMPARE(Offered(Dlg->ComplectCombo), QStringList{QStringLiteral("VK-ST-P12")});
         QVERIFY(Choose(Dlg->ComplectCombo, QStringLiteral("VK-ST-P12")));
         QVERIFY(Choose(Dlg->HingeCombo, QStringLiteral("VK-HINGE")));
         Dlg->RightFlugelRadio->click();
         QCOMPARE(Dlg->ComplectCombo->Key(), QStringLiteral("VK-ST-M21"));
+        // The chosen complect's name is read whole.
+        QVERIFY2(Dlg->ComplectCombo->width() - 30 >= Dlg->ComplectCombo->fontMetrics().horizontalAdvance(
+                     Dlg->ComplectCombo->currentText()),
+                 qPrintable(Dlg->ComplectCombo->currentText()));
         QCOMPARE(PropValues(1, QStringLiteral("Исполнение ручки"))->currentIndex(), 1);
 
         // The Delete key empties the main complect of the right sash.

@@ -24,6 +24,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QShortcut>
 #include <QStackedLayout>
 #include <QTabWidget>
@@ -60,7 +61,7 @@ QString ParamKey(int code)
 
 TFurnSketch::TFurnSketch(QWidget* parent) : QWidget(parent)
 {
-    setMinimumSize(260, 260);
+    setMinimumSize(240, 240);
     setAutoFillBackground(true);
     QPalette p = palette();
     p.setColor(QPalette::Window, Qt::white);
@@ -124,7 +125,9 @@ TSetFurnDlg::TSetFurnDlg(QWidget* parent) : QDialog(parent)
     FPreview = std::make_unique<TvxfConstruction>();
     PaintBox->Construction = FPreview.get();
     SetupLists();
-    resize(1240, 680);
+    // As large as the pages need, within the screen.
+    const QRect screen = this->screen() ? this->screen()->availableGeometry() : QRect(0, 0, 1280, 800);
+    resize(sizeHint().expandedTo(QSize(960, 560)).boundedTo(screen.size() * 0.92));
 }
 
 TSetFurnDlg::~TSetFurnDlg() = default;
@@ -176,7 +179,8 @@ void TSetFurnDlg::BuildPage1()
     pf->addRow(QStringLiteral("Толщина профиля:"), ThicknessEdit);
 
     ComplectCombo = combo(true);
-    ComplectCombo->setMinimumContentsLength(30);
+    // Complect names are long and tell the sashes apart at their end.
+    ComplectCombo->setMinimumContentsLength(48);
     HandleCombo = combo(true);
     HingeCombo = combo(true);
     LockCombo = combo(true);
@@ -184,6 +188,7 @@ void TSetFurnDlg::BuildPage1()
     DriveCombo = combo(true);
     LatchCombo = combo(true);
     auto* parts = new QGroupBox(QStringLiteral("КОМПЛЕКТАЦИЯ СТВОРКИ:"));
+    SashPartsBox = parts;
     auto* cf = new QFormLayout(parts);
     NoComplectLab = new QLabel;
     NoComplectLab->setWordWrap(true);
@@ -210,7 +215,7 @@ void TSetFurnDlg::BuildPage1()
     LeftFlugelRadio->setAutoExclusive(false);
     RightFlugelRadio->setAutoExclusive(false);
     auto* show = new QGroupBox(QStringLiteral("ПОКАЗАТЬ:"));
-    auto* sl = new QHBoxLayout(show);
+    auto* sl = new QVBoxLayout(show);
     sl->addWidget(LeftFlugelRadio);
     sl->addWidget(RightFlugelRadio);
     sl->addStretch();
@@ -234,7 +239,7 @@ void TSetFurnDlg::BuildPage1()
     height->addWidget(UserDefineHeightEdit);
     height->addStretch();
     DI = new QTreeWidget;
-    DI->setMinimumWidth(380);
+    DI->setMinimumWidth(360);
     DI->setColumnCount(2);
     DI->setHeaderLabels({QStringLiteral("Свойство"), QStringLiteral("Значение")});
     DI->setRootIsDecorated(true);
@@ -440,6 +445,7 @@ void TSetFurnDlg::Prepare(TvxfConstruction* position)
     StulpTypeLabel->setEnabled(two);
     LatchCombo->setEnabled(two);
     FCurrentRight = layout == 1;
+    ShowCurrentSash();
     FChoice[0] = ChoiceOfSash(position->LeftFlugel.get());
     FChoice[1] = two ? ChoiceOfSash(position->RightFlugel.get()) : TSashChoice();
 
@@ -555,8 +561,26 @@ void TSetFurnDlg::SwitchSash(bool right)
         return;
     StoreChoice();
     FCurrentRight = right;
+    ShowCurrentSash();
     LoadChoice();
     PaintBox->update();
+}
+
+void TSetFurnDlg::ShowCurrentSash()
+{
+    const bool two = FPosition && FPosition->HasTwoFlugels();
+    QString title = QStringLiteral("КОМПЛЕКТАЦИЯ СТВОРКИ:");
+    if (two) {
+        const bool main = FCurrentRight == (FPosition->Layout == 1);
+        title += (FCurrentRight ? QStringLiteral(" ПРАВАЯ") : QStringLiteral(" ЛЕВАЯ"))
+               + (main ? QStringLiteral(" (ГЛАВНАЯ)") : QStringLiteral(" (ВТОРАЯ)"));
+    }
+    SashPartsBox->setTitle(title);
+    for (QRadioButton* radio : {LeftFlugelRadio, RightFlugelRadio}) {
+        QFont f = radio->font();
+        f.setBold(two && (radio == RightFlugelRadio) == FCurrentRight);
+        radio->setFont(f);
+    }
 }
 
 void TSetFurnDlg::LeftFlugelRadioClick()
@@ -827,6 +851,9 @@ void TSetFurnDlg::FillItemList()
         item->setData(0, Qt::UserRole, QVariant::fromValue(static_cast<void*>(r.Item)));
         for (int c : {3, 4, 5, 7, 8})
             item->setTextAlignment(c, Qt::AlignRight | Qt::AlignVCenter);
+        // Names and comments cut to keep the costs in sight show whole on hover.
+        for (int c : {6, 10})
+            item->setToolTip(c, item->text(c));
     }
     for (int c = 0; c < ItemListView->columnCount(); ++c) {
         ItemListView->resizeColumnToContents(c);

@@ -8,6 +8,7 @@
 #include <memory>
 
 class QCheckBox;
+class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -66,6 +67,7 @@ public:
     TLookupCombo* CylinderCombo;
     TLookupCombo* DriveCombo;
     TLookupCombo* LatchCombo;
+    QGroupBox* SashPartsBox;    // its title names the sash whose parts are shown
     QRadioButton* LeftFlugelRadio;
     QRadioButton* RightFlugelRadio;
     QCheckBox* UserDefineHeightCheck;
@@ -137,6 +139,8 @@ private:
     void SetupLists();
     void LoadChoice();
     void SwitchSash(bool right);
+    // Names the current sash in the parts' title and marks its radio button.
+    void ShowCurrentSash();
     void FillAllProps(bool keepChoices);
     void FillPropCategory(int part);
     void ShowProps();
