@@ -227,12 +227,15 @@ TEST(Sketch, RectangleWithItsDimensions)
     EXPECT_TRUE(canvas.Dark(left + w - qRound(row / 1.8), lineY + row / 5));
     EXPECT_GT(canvas.DarkIn(QRect(left + w / 2 - 12, lineY - row + 2, 24, row - 3)), 15);
     EXPECT_EQ(canvas.DarkIn(QRect(left + w / 2 - 12, lineY + 2, 24, 8)), 0);
+    // The label keeps clear of the outline above it.
+    EXPECT_EQ(canvas.DarkIn(QRect(left + w / 2 - 12, top + h + 2, 24, 2)), 0);
     // The height's line one row right of it, the label rotated on its left.
     const int lineX = left + w + row;
     for (int y = top + 3; y < top + h - 3; y += 7)
         EXPECT_TRUE(canvas.Dark(lineX, y)) << y;
     EXPECT_GT(canvas.DarkIn(QRect(lineX - row + 2, top + h / 2 - 15, row - 3, 30)), 15);
     EXPECT_EQ(canvas.DarkIn(QRect(lineX + 2, top + h / 2 - 15, 8, 30)), 0);
+    EXPECT_EQ(canvas.DarkIn(QRect(left + w + 2, top + h / 2 - 15, 2, 30)), 0);
 }
 
 // Without options the construction fills the rectangle less the 10-pixel margins.
