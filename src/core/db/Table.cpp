@@ -713,6 +713,50 @@ void TTable::DoReadRow(int pos, std::vector<QVariant>& values)
     q.finish();
 }
 
+void TTable::DoReadRows(int first, std::vector<std::vector<QVariant>>& rows)
+{
+    TImpl& d = *D;
+    if (d.Memory) {
+        TDataSet::DoReadRows(first, rows);
+        return;
+    }
+    DoRowCount();
+    // The rows not read before come in one statement; the grid of a long table asks for a
+    // screen at a time.
+    QHash<qint64, size_t> wanted;
+    QStringList marks;
+    QVariantList keys;
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const int pos = first + int(i);
+        if (pos < 0 || pos >= int(d.Rows->size()))
+            continue;
+        const qint64 key = (*d.Rows)[size_t(pos)];
+        auto cached = d.RowCache.constFind(key);
+        if (cached != d.RowCache.constEnd()) {
+            for (size_t f = 0; f < cached->size() && f < rows[i].size(); ++f)
+                if (d.FieldColumn[f] >= 0)
+                    rows[i][f] = (*cached)[f];
+            continue;
+        }
+        wanted.insert(key, i);
+        marks.append(QStringLiteral("?"));
+        keys.append(key);
+    }
+    if (keys.isEmpty())
+        return;
+    QSqlQuery& q = d.Statement(QStringLiteral("SELECT %1, %2 FROM %3 AS \"t\" WHERE %1 IN (%4)")
+                                   .arg(d.RowId, d.SelectList, d.Table, marks.join(QLatin1Char(','))));
+    for (int i = 0; i < keys.size(); ++i)
+        q.bindValue(i, keys[i]);
+    Exec(q, QStringLiteral("Ошибка чтения таблицы [%1]!").arg(FTableName));
+    while (q.next()) {
+        auto it = wanted.constFind(q.value(0).toLongLong());
+        if (it != wanted.constEnd())
+            d.ReadValues(q, 1, rows[*it]);
+    }
+    q.finish();
+}
+
 bool TTable::DoReadsFields() const
 {
     return D->Memory;
@@ -859,12 +903,26 @@ int TTable::DoLocate(const std::vector<int>& fields, const QVariantList& values,
     QStringList columns;
     for (int f : fields)
         columns.append(d.ColumnExpr[size_t(d.FieldColumn[f])]);
+    // The database passes only the candidates of text fields; the test below decides.
+    QStringList narrow;
+    QVariantList narrowParams;
+    for (size_t i = 0; i < fields.size(); ++i) {
+        const int c = d.FieldColumn[size_t(fields[i])];
+        if (d.ColumnType[size_t(c)] != TFieldType::String || values[int(i)].metaType().id() != QMetaType::QString)
+            continue;
+        const QString condition = options.CaseInsensitive
+            ? d.Dialect->CaseInsensitiveCandidates(d.ColumnExpr[size_t(c)], values[int(i)].toString(), options.PartialKey, narrowParams)
+            : QString();
+        if (!condition.isEmpty())
+            narrow.append(condition);
+    }
+    const QString where = d.Where(narrow.join(QLatin1String(" AND ")));
     QString sql = d.OwnOrder ? QStringLiteral("SELECT %1, %2 FROM %3 AS \"t\"%4")
-                                   .arg(d.RowId, columns.join(QLatin1String(", ")), d.Table, d.Where(QString()))
+                                   .arg(d.RowId, columns.join(QLatin1String(", ")), d.Table, where)
                              : QStringLiteral("SELECT %1, %2 FROM %3 AS \"t\"%4 ORDER BY %5")
-                                   .arg(d.RowId, columns.join(QLatin1String(", ")), d.Table, d.Where(QString()), d.OrderSql);
+                                   .arg(d.RowId, columns.join(QLatin1String(", ")), d.Table, where, d.OrderSql);
     QSqlQuery& q = d.Statement(sql);
-    QVariantList params = d.WhereParams({});
+    QVariantList params = d.WhereParams(narrowParams);
     for (int i = 0; i < params.size(); ++i)
         q.bindValue(i, params[i]);
     Exec(q, QStringLiteral("Ошибка поиска в таблице [%1]!").arg(FTableName));
