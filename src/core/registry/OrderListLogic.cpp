@@ -159,6 +159,30 @@ TRegisterResult RegisterOrderFiles(TTable& table, const QStringList& fileNames)
 
     QSet<QString> numbers = RegisteredNumbers(table);
     std::unique_ptr<TBulkInsert> insert;
+    // One transaction for the run: a row that fails is left out alone, the others are kept,
+    // and the disk is synced once rather than once a row.
+    TDatabase& db = *table.Database();
+    const bool ownTransaction = !db.InTransaction();
+    if (ownTransaction)
+        db.StartTransaction();
+    struct TCommit {
+        TDatabase& Db;
+        bool Own;
+        ~TCommit()
+        {
+            if (!Own)
+                return;
+            try {
+                Db.Commit();
+            } catch (const std::exception& e) {
+                ShowError(QStringLiteral("Ошибка добавления заказа в реестр!\r\n(%1)").arg(ExceptionText(e)));
+                try {
+                    Db.Rollback();
+                } catch (...) {
+                }
+            }
+        }
+    } commit{db, ownTransaction};
     for (const QString& fileName : fileNames) {
         TvxfOrder order;
         // A failed load has shown its message; what the order holds is used all the same.
@@ -211,8 +235,9 @@ QString FreeOrderFileName(const QString& fileName, const QString& targetDir)
     const QString base = TargetBase(fileName, targetDir);
     const QString ext = QStringLiteral(".vfo");
     QString candidate = base + ext;
-    // Counting goes on as long as names are taken: a file is never moved over another.
-    for (qint64 n = 1; QFileInfo::exists(candidate); ++n)
+    // Counting goes on as long as names are taken, in any letter case: a file is never moved
+    // over another.
+    for (qint64 n = 1; PathExists(candidate); ++n)
         candidate = QStringLiteral("%1~%2").arg(base).arg(n) + ext;
     return candidate;
 }
