@@ -381,8 +381,7 @@ public:
 
     // GLOB compares exactly, so each character becomes the class of its case forms: the
     // database then passes only values that a case-insensitive comparison may accept.
-    QString CaseInsensitiveCandidates(const QString& column, const QString& text, bool partial,
-                                      QVariantList& params) const override
+    QString CaseInsensitiveCandidates(const QString& column, const QString& text, QVariantList& params) const override
     {
         if (text.isEmpty())
             return QString();
@@ -421,8 +420,7 @@ public:
                 forms = forms.mid(1) + QStringLiteral("^");
             pattern += QStringLiteral("[") + forms + QStringLiteral("]");
         }
-        if (partial)
-            pattern.append(u'*');
+        pattern.append(u'*');
         params.append(pattern);
         return column + QStringLiteral(" GLOB ?");
     }

@@ -36,16 +36,14 @@ public:
     // Appended to a text column in ORDER BY and index definitions for case-insensitive order.
     virtual QString CaseInsensitiveCollation() const = 0;
     virtual QStringList CreateTableSql(const TTableDef& def) const;
-    // A condition that every value of the text column passes which equals the text (or, when
-    // partial, begins with it) ignoring case, and few others, so that the database narrows a
-    // search whose exact test is made by the caller; its values are appended to params. Empty
-    // when the product cannot narrow it.
-    virtual QString CaseInsensitiveCandidates(const QString& column, const QString& text, bool partial,
-                                              QVariantList& params) const
+    // A condition that every value of the text column passes which begins with the text
+    // ignoring case, and few others, so that the database narrows a search whose exact test is
+    // made by the caller; its values are appended to params. Empty when the product cannot
+    // narrow it.
+    virtual QString CaseInsensitiveCandidates(const QString& column, const QString& text, QVariantList& params) const
     {
         Q_UNUSED(column);
         Q_UNUSED(text);
-        Q_UNUSED(partial);
         Q_UNUSED(params);
         return QString();
     }

@@ -903,7 +903,9 @@ int TTable::DoLocate(const std::vector<int>& fields, const QVariantList& values,
     QStringList columns;
     for (int f : fields)
         columns.append(d.ColumnExpr[size_t(d.FieldColumn[f])]);
-    // The database passes only the candidates of text fields; the test below decides.
+    // The database passes only the candidates of text fields; the test below decides. The
+    // candidates begin with the text also for a whole-value search: a value read is cut to
+    // its field's size, so the stored one may be longer.
     QStringList narrow;
     QVariantList narrowParams;
     for (size_t i = 0; i < fields.size(); ++i) {
@@ -911,7 +913,7 @@ int TTable::DoLocate(const std::vector<int>& fields, const QVariantList& values,
         if (d.ColumnType[size_t(c)] != TFieldType::String || values[int(i)].metaType().id() != QMetaType::QString)
             continue;
         const QString condition = options.CaseInsensitive
-            ? d.Dialect->CaseInsensitiveCandidates(d.ColumnExpr[size_t(c)], values[int(i)].toString(), options.PartialKey, narrowParams)
+            ? d.Dialect->CaseInsensitiveCandidates(d.ColumnExpr[size_t(c)], values[int(i)].toString(), narrowParams)
             : QString();
         if (!condition.isEmpty())
             narrow.append(condition);
