@@ -21,6 +21,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QStyle>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTimer>
@@ -178,14 +179,34 @@ void TOrderListForm::CreatePages()
     OrderGrid->verticalHeader()->setDefaultSectionSize(OrderGrid->fontMetrics().height() + 6);
     OrderGrid->horizontalHeader()->setSectionsClickable(true);
     OrderGrid->horizontalHeader()->setHighlightSections(false);
-    OrderGrid->horizontalHeader()->setStretchLastSection(true);
-    const int charWidth = OrderGrid->fontMetrics().averageCharWidth();
+    // Number, date and cost take what their values need; customer and object share the rest.
+    QHeaderView* header = OrderGrid->horizontalHeader();
+    header->setStretchLastSection(false);
+    header->setMinimumSectionSize(16);
+    const QFontMetrics cells = OrderGrid->fontMetrics();
+    const int digit = cells.horizontalAdvance(QLatin1Char('0'));
     for (int c = 0; c < TOrderListModel::ColumnCount; ++c) {
         // A column is never narrower than its title.
-        const int title = OrderGrid->horizontalHeader()->fontMetrics().horizontalAdvance(
-                              FModel->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString()) + 16;
-        OrderGrid->setColumnWidth(c, std::max(ColumnChars[c] * charWidth + 12, title));
+        const int title = header->fontMetrics().horizontalAdvance(
+                              FModel->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString()) + 20;
+        int width = ColumnChars[c] * digit + 12;
+        if (c == TOrderListModel::DateColumn)
+            width = cells.horizontalAdvance(QStringLiteral("00.00.0000")) + 16;
+        else if (c == TOrderListModel::CostColumn)
+            width = cells.horizontalAdvance(QStringLiteral("000 000 000,00")) + 16;
+        else if (c == TOrderListModel::CustomerColumn || c == TOrderListModel::ObjectColumn)
+            width = ColumnChars[c] * cells.averageCharWidth() * 3 / 2;
+        OrderGrid->setColumnWidth(c, std::max(width, title));
+        header->setSectionResizeMode(c, c == TOrderListModel::CustomerColumn || c == TOrderListModel::ObjectColumn
+                                            ? QHeaderView::Stretch
+                                            : QHeaderView::Interactive);
     }
+    header->setSectionResizeMode(TOrderListModel::SelectedColumn, QHeaderView::Fixed);
+    // The window opens wide enough for every column at its width.
+    int total = 4 + OrderGrid->frameWidth() * 2 + OrderGrid->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    for (int c = 0; c < TOrderListModel::ColumnCount; ++c)
+        total += OrderGrid->columnWidth(c);
+    setMinimumWidth(std::min(total, 900));
     OrderGrid->installEventFilter(this);
     listLayout->addWidget(OrderGrid);
     PageControl->addTab(listPage, QStringLiteral("Реестр заказов"));
