@@ -343,6 +343,19 @@ private Q_SLOTS:
         nav[0]->trigger();   // first
         QCOMPARE(form->NoEdit->text(), QStringLiteral("A-1"));
         QCOMPARE(form->NoteMemo->toPlainText(), QString());
+
+        // Going to another row in the grid posts the edit and the grid stays on that row.
+        form->SelectRow(1);
+        form->NoteMemo->selectAll();
+        form->NoteMemo->insertPlainText(QStringLiteral("позже"));
+        QCOMPARE(DM().T_OrderList.State(), TDataSetState::Edit);
+        form->SelectRow(0);
+        QCOMPARE(DM().T_OrderList.State(), TDataSetState::Browse);
+        QCOMPARE(form->OrderGrid->currentIndex().row(), 0);
+        QCOMPARE(DM().T_OrderList.FieldByName("No")->AsString(), QStringLiteral("a-1"));
+        QCOMPARE(form->NoEdit->text(), QStringLiteral("A-1"));
+        QVERIFY(DM().T_OrderList.Locate("No", QStringLiteral("b-2")));
+        QCOMPARE(DM().T_OrderList.FieldByName("Note")->AsString(), QStringLiteral("позже"));
     }
 
     // The main window's command and the start-up open the one registry window; its tool bar

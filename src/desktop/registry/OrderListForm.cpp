@@ -45,7 +45,7 @@ const int ColumnChars[TOrderListModel::ColumnCount] = {2, 11, 8, 15, 14, 13};
 
 } // namespace
 
-TOrderListForm::TOrderListForm(TMainForm* main, QWidget* parent) : QWidget(parent), FMain(main)
+TOrderListForm::TOrderListForm(TMainForm* main, QWidget* parent) : QWidget(parent), FMain(main), FTable(&DM().T_OrderList)
 {
     setObjectName(QStringLiteral("OrderListForm"));
     setWindowTitle(QStringLiteral("Реестр заказов"));
@@ -93,7 +93,7 @@ TOrderListForm::~TOrderListForm()
 
 TTable& TOrderListForm::Table() const
 {
-    return DM().T_OrderList;
+    return *FTable;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -223,11 +223,14 @@ void TOrderListForm::CreatePages()
                 return;
             FSyncing = true;
             try {
+                // Leaving a row posts its pending edit, which reads the rows again.
                 Table().MoveBy(current.row() + 1 - Table().RecNo());
             } catch (const std::exception& e) {
                 ShowError(ExceptionText(e));
             }
             FSyncing = false;
+            if (!OrderGrid->currentIndex().isValid())
+                FollowCursor();
             ShowCurrentRow();
         });
         connect(selection, &QItemSelectionModel::selectionChanged, this, [this] { FModel->SelectionChanged(); });

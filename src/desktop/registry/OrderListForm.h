@@ -116,6 +116,7 @@ private:
     QList<int> SelectedRows() const;
 
     TMainForm* FMain;
+    TTable* FTable;   // the data module's registry table
     TOrderListModel* FModel = nullptr;
     QActionGroup* FSortGroup = nullptr;
     TOrderListSort FSort = TOrderListSort::No;
