@@ -47,6 +47,9 @@ public:
             commands.SaveAs = true;
             commands.Print = true;
             commands.Properties = commands.NewPosition = commands.EditPosition = commands.DeletePosition = true;
+        } else {
+            commands.Registry = commands.OpenRegOrder = commands.DeleteRegOrders = commands.MoveToArchive = true;
+            commands.Navigator = true;
         }
         return commands;
     }
@@ -204,10 +207,13 @@ private Q_SLOTS:
         QVERIFY(!Main->OrderToolBar->isVisible());
         QVERIFY(!Main->RegistryToolBar->isVisible());
         // Commands whose windows this build does not have: present and disabled.
-        for (QAction* a : {Main->NewOrderSelectionItem, Main->OrderListItem, Main->OrderListBut, Main->CurrencyItem,
+        for (QAction* a : {Main->NewOrderSelectionItem, Main->CurrencyItem,
                            Main->FirmNameItem, Main->PriceGrpItem, Main->CatalogItem, Main->FTPItem,
                            Main->ReportDesignItem})
             QVERIFY2(!a->isEnabled(), qPrintable(a->text()));
+        // The registry window opens from the menu and the tool bar.
+        QVERIFY(Main->OrderListItem->isEnabled());
+        QVERIFY(Main->OrderListBut->isEnabled());
         QVERIFY(!Main->ReportDesignItem->isVisible());
         // The order window opens by "New" and "Open"; the tool buttons follow the menu items.
         QVERIFY(Main->NewOrderItem->isEnabled());
@@ -233,9 +239,18 @@ private Q_SLOTS:
             {&TChildCommands::NewPosition, {Main->NewPosBut}},
             {&TChildCommands::EditPosition, {Main->EditPosBut}},
             {&TChildCommands::DeletePosition, {Main->DeletePosBut}},
+            {&TChildCommands::Registry, {Main->RegistrateOrderBut}},
+            {&TChildCommands::OpenRegOrder, {Main->OpenRegOrderBut}},
+            {&TChildCommands::DeleteRegOrders, {Main->DeleteRegOrderBut}},
+            {&TChildCommands::MoveToArchive, {Main->MoveToArchiveBut}},
+            {&TChildCommands::Navigator, Main->NavigatorActions},
         };
-        const QList<QAction*> items{Main->SaveItem, Main->SaveAllItem, Main->SaveBut, Main->SaveAsItem, Main->PrintBut,
-                                    Main->OrderPropBut, Main->NewPosBut, Main->EditPosBut, Main->DeletePosBut};
+        QList<QAction*> items{Main->SaveItem, Main->SaveAllItem, Main->SaveBut, Main->SaveAsItem, Main->PrintBut,
+                              Main->OrderPropBut, Main->NewPosBut, Main->EditPosBut, Main->DeletePosBut,
+                              Main->RegistrateOrderBut, Main->OpenRegOrderBut, Main->DeleteRegOrderBut,
+                              Main->MoveToArchiveBut};
+        items += Main->NavigatorActions;
+        QCOMPARE(Main->NavigatorActions.size(), 8);
         for (const auto& c : cases) {
             child->Commands = TChildCommands();
             (*child->Commands).*(c.Flag) = true;

@@ -600,6 +600,28 @@ void TDataSet::ReadRecord(int pos, std::vector<QVariant>& values)
     DoReadRow(pos, values);
 }
 
+TDataSet::TRecordWindow TDataSet::ReadRecords(int first, int count)
+{
+    CheckActive();
+    TRecordWindow window;
+    const int n = Count();
+    first = std::max(first, 0);
+    count = std::clamp(count, 0, std::max(n - first, 0));
+    window.Keys.reserve(size_t(count));
+    for (int i = 0; i < count; ++i)
+        window.Keys.push_back(DoRowKey(first + i));
+    window.Values.assign(size_t(count), std::vector<QVariant>(FFields.size()));
+    if (count > 0)
+        DoReadRows(first, window.Values);
+    return window;
+}
+
+void TDataSet::DoReadRows(int first, std::vector<std::vector<QVariant>>& rows)
+{
+    for (size_t i = 0; i < rows.size(); ++i)
+        DoReadRow(first + int(i), rows[i]);
+}
+
 void TDataSet::LoadCurrent()
 {
     FPartial = false;

@@ -75,6 +75,15 @@ public:
     bool BookmarkValid(const TBookmark& bookmark);
     void FreeBookmark(TBookmark& bookmark) { bookmark = TBookmark(); }
 
+    // The data and lookup fields of up to count records from the 0-based position first in the
+    // current order, with their bookmarks' keys, without moving the cursor: a grid over a long
+    // table reads the rows it shows. Calculated fields stay empty.
+    struct TRecordWindow {
+        std::vector<qint64> Keys;
+        std::vector<std::vector<QVariant>> Values;
+    };
+    TRecordWindow ReadRecords(int first, int count);
+
     // The first record (in the current order) whose field equals the value; exact and
     // case-sensitive unless told otherwise. Leaves the cursor where it was when none.
     bool Locate(const QString& field, const QVariant& value, TLocateOptions options = {});
@@ -110,6 +119,9 @@ protected:
     // Fills the data and lookup values of the record at pos (calculated ones stay empty).
     virtual void DoReadRow(int pos, std::vector<QVariant>& values) = 0;
     virtual qint64 DoRowKey(int pos) = 0;
+    // Rows [first, first + rows.size()) into rows (each sized to the fields); by default one
+    // DoReadRow each.
+    virtual void DoReadRows(int first, std::vector<std::vector<QVariant>>& rows);
     virtual int DoFindRowKey(qint64 key) = 0;         // -1 when not shown
     // Writes a record; answers its key. Raises on failure (the state is kept then).
     virtual qint64 DoPost(bool inserting, qint64 key, const std::vector<QVariant>& values,

@@ -379,6 +379,52 @@ public:
 
     QString CaseInsensitiveCollation() const override { return QStringLiteral(" COLLATE NOCASE"); }
 
+    // GLOB compares exactly, so each character becomes the class of its case forms: the
+    // database then passes only values that a case-insensitive comparison may accept.
+    QString CaseInsensitiveCandidates(const QString& column, const QString& text, QVariantList& params) const override
+    {
+        if (text.isEmpty())
+            return QString();
+        QString pattern;
+        for (QChar c : text) {
+            if (c.isSurrogate())
+                return QString();
+            QString forms;
+            auto add = [&forms](QChar f) {
+                if (!forms.contains(f))
+                    forms.append(f);
+            };
+            add(c);
+            add(c.toUpper());
+            add(c.toLower());
+            add(c.toTitleCase());
+            add(c.toCaseFolded());
+            // Signs that fold to letters of their own.
+            const char16_t folded = c.toCaseFolded().unicode();
+            if (folded == u'k')
+                add(QChar(0x212A));
+            else if (folded == u's')
+                add(QChar(0x017F));
+            else if (folded == u'\u00e5')
+                add(QChar(0x212B));
+            else if (folded == u'\u03c9')
+                add(QChar(0x2126));
+            if (forms.size() == 1 && c != u'*' && c != u'?' && c != u'[') {
+                pattern.append(c);
+                continue;
+            }
+            // "]" stands first in a class, "^" never does.
+            if (forms.contains(u']'))
+                forms = QStringLiteral("]") + QString(forms).remove(u']');
+            if (forms.startsWith(u'^'))
+                forms = forms.mid(1) + QStringLiteral("^");
+            pattern += QStringLiteral("[") + forms + QStringLiteral("]");
+        }
+        pattern.append(u'*');
+        params.append(pattern);
+        return column + QStringLiteral(" GLOB ?");
+    }
+
     QVariant ToStorage(TFieldType type, const QVariant& v) const override
     {
         if (v.isNull())

@@ -36,6 +36,17 @@ public:
     // Appended to a text column in ORDER BY and index definitions for case-insensitive order.
     virtual QString CaseInsensitiveCollation() const = 0;
     virtual QStringList CreateTableSql(const TTableDef& def) const;
+    // A condition that every value of the text column passes which begins with the text
+    // ignoring case, and few others, so that the database narrows a search whose exact test is
+    // made by the caller; its values are appended to params. Empty when the product cannot
+    // narrow it.
+    virtual QString CaseInsensitiveCandidates(const QString& column, const QString& text, QVariantList& params) const
+    {
+        Q_UNUSED(column);
+        Q_UNUSED(text);
+        Q_UNUSED(params);
+        return QString();
+    }
 
     // Values as stored and back (the canonical forms of NormalizeValue).
     virtual QVariant ToStorage(TFieldType type, const QVariant& canonical) const = 0;

@@ -57,6 +57,9 @@ struct TTable::TImpl {
     bool PosOfValid = false;
     QHash<qint64, std::vector<QVariant>> RowCache;
     std::shared_ptr<const std::vector<qint64>> AllRows;   // unfiltered, for AllOrder
+    // An order of our own: the leading field of each row in Rows (AllRows), as sorted, and of
+    // the rows read last.
+    std::shared_ptr<const std::vector<QString>> RowKeys, AllKeys, FetchedKeys;
     QString AllOrder;
 
     std::unordered_map<QString, std::unique_ptr<QSqlQuery>> Statements;
@@ -131,6 +134,8 @@ struct TTable::TImpl {
         PosOfValid = false;
         RowCache.clear();
         AllRows.reset();
+        AllKeys.reset();
+        RowKeys.reset();
     }
 
     void ReadValues(QSqlQuery& q, int firstColumn, std::vector<QVariant>& values) const
@@ -177,6 +182,29 @@ struct TTable::TImpl {
             QSqlQuery& q = Statement(sql);
             Bind(q);
             Exec(q, QStringLiteral("Ошибка чтения таблицы [%1]!").arg(Def.FileName));
+            if (OrderTypes.size() == 1 && OrderTypes[0] == TFieldType::String) {
+                // One text key (customers, objects, names): sorted as texts, not as variants.
+                std::vector<std::pair<QString, qint64>> rows;
+                while (q.next()) {
+                    const QVariant key = q.value(1);
+                    rows.emplace_back(key.isNull() ? QString() : key.toString(), q.value(0).toLongLong());
+                }
+                q.finish();
+                std::sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) {
+                    if (const int c = a.first.compare(b.first, Qt::CaseInsensitive); c != 0)
+                        return c < 0;
+                    return a.second < b.second;
+                });
+                ids.reserve(rows.size());
+                auto keys = std::make_shared<std::vector<QString>>();
+                keys->reserve(rows.size());
+                for (auto& r : rows) {
+                    ids.push_back(r.second);
+                    keys->push_back(std::move(r.first));
+                }
+                FetchedKeys = std::move(keys);
+                return ids;
+            }
             std::vector<TSortRow> rows;
             while (q.next()) {
                 TSortRow r{q.value(0).toLongLong(), {}, rows.size()};
@@ -187,10 +215,16 @@ struct TTable::TImpl {
             q.finish();
             SortOwn(rows);
             ids.reserve(rows.size());
-            for (const TSortRow& r : rows)
+            auto keys = std::make_shared<std::vector<QString>>();
+            keys->reserve(rows.size());
+            for (const TSortRow& r : rows) {
                 ids.push_back(r.Id);
+                keys->push_back(r.Keys[0].isNull() ? QString() : r.Keys[0].toString());
+            }
+            FetchedKeys = std::move(keys);
             return ids;
         }
+        FetchedKeys.reset();
         QString sql = QStringLiteral("SELECT %1 FROM %2 AS \"t\"%3 ORDER BY %4").arg(RowId, Table, Where(QString()), OrderSql);
         QSqlQuery& q = Statement(sql);
         Bind(q);
@@ -204,6 +238,7 @@ struct TTable::TImpl {
     // A filtered table: up to PrefetchRows rows come with their values in one statement.
     std::vector<qint64> FetchFiltered(int fieldCount)
     {
+        FetchedKeys.reset();
         int keys = OwnOrder ? int(OrderTypes.size()) : 0;
         QString sql = OwnOrder
             ? QStringLiteral("SELECT %1, %2, %3 FROM %4 AS \"t\"%5 LIMIT %6")
@@ -658,6 +693,7 @@ int TTable::DoRowCount()
         d.Invalidate();
         d.Rows = std::make_shared<const std::vector<qint64>>(
             d.FilterOn ? d.FetchFiltered(FieldCount()) : d.FetchRowIds());
+        d.RowKeys = d.FetchedKeys;
         d.RowsValid = true;
         int newPos = haveKey ? DoFindRowKey(key) : -1;
         SetPosition(newPos >= 0 ? newPos : pos);
@@ -666,12 +702,15 @@ int TTable::DoRowCount()
     if (!d.RowsValid) {
         if (d.FilterOn) {
             d.Rows = std::make_shared<const std::vector<qint64>>(d.FetchFiltered(FieldCount()));
+            d.RowKeys = d.FetchedKeys;
         } else {
             if (!d.AllRows || d.AllOrder != d.OrderSql) {
                 d.AllRows = std::make_shared<const std::vector<qint64>>(d.FetchRowIds());
+                d.AllKeys = d.FetchedKeys;
                 d.AllOrder = d.OrderSql;
             }
             d.Rows = d.AllRows;
+            d.RowKeys = d.AllKeys;
         }
         d.RowsValid = true;
         d.PosOfValid = false;
@@ -710,6 +749,50 @@ void TTable::DoReadRow(int pos, std::vector<QVariant>& values)
     Exec(q, QStringLiteral("Ошибка чтения таблицы [%1]!").arg(FTableName));
     if (q.next())
         d.ReadValues(q, 0, values);
+    q.finish();
+}
+
+void TTable::DoReadRows(int first, std::vector<std::vector<QVariant>>& rows)
+{
+    TImpl& d = *D;
+    if (d.Memory) {
+        TDataSet::DoReadRows(first, rows);
+        return;
+    }
+    DoRowCount();
+    // The rows not read before come in one statement; the grid of a long table asks for a
+    // screen at a time.
+    QHash<qint64, size_t> wanted;
+    QStringList marks;
+    QVariantList keys;
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const int pos = first + int(i);
+        if (pos < 0 || pos >= int(d.Rows->size()))
+            continue;
+        const qint64 key = (*d.Rows)[size_t(pos)];
+        auto cached = d.RowCache.constFind(key);
+        if (cached != d.RowCache.constEnd()) {
+            for (size_t f = 0; f < cached->size() && f < rows[i].size(); ++f)
+                if (d.FieldColumn[f] >= 0)
+                    rows[i][f] = (*cached)[f];
+            continue;
+        }
+        wanted.insert(key, i);
+        marks.append(QStringLiteral("?"));
+        keys.append(key);
+    }
+    if (keys.isEmpty())
+        return;
+    QSqlQuery& q = d.Statement(QStringLiteral("SELECT %1, %2 FROM %3 AS \"t\" WHERE %1 IN (%4)")
+                                   .arg(d.RowId, d.SelectList, d.Table, marks.join(QLatin1Char(','))));
+    for (int i = 0; i < keys.size(); ++i)
+        q.bindValue(i, keys[i]);
+    Exec(q, QStringLiteral("Ошибка чтения таблицы [%1]!").arg(FTableName));
+    while (q.next()) {
+        auto it = wanted.constFind(q.value(0).toLongLong());
+        if (it != wanted.constEnd())
+            d.ReadValues(q, 1, rows[*it]);
+    }
     q.finish();
 }
 
@@ -855,16 +938,54 @@ int TTable::DoLocate(const std::vector<int>& fields, const QVariantList& values,
     for (int f : fields)
         if (d.FieldColumn[f] < 0)
             return TDataSet::DoLocate(fields, values, options);
+    // A case-insensitive search in the leading field of an order of our own: the keys read for
+    // the order are sorted as the search compares them, so the values that begin with the text
+    // stand together from the first key not below it.
+    if (options.CaseInsensitive && fields.size() == 1 && d.OwnOrder && d.RowKeys && d.RowKeys->size() == d.Rows->size()
+        && !d.OrderFields.isEmpty() && d.OrderTypes[0] == TFieldType::String
+        && Fields(fields[0])->FieldKind() == TFieldKind::Data
+        && Fields(fields[0])->FieldName().compare(d.OrderFields[0], Qt::CaseInsensitive) == 0
+        && values[0].metaType().id() == QMetaType::QString) {
+        const QString text = values[0].toString();
+        const std::vector<QString>& keys = *d.RowKeys;
+        auto it = std::lower_bound(keys.begin(), keys.end(), text,
+                                   [](const QString& key, const QString& t) { return key.compare(t, Qt::CaseInsensitive) < 0; });
+        const int c = d.FieldColumn[size_t(fields[0])];
+        for (; it != keys.end() && it->startsWith(text, Qt::CaseInsensitive); ++it) {
+            // The value as read may be cut to the field's size.
+            const QVariant v = d.Dialect->FromStorage(d.ColumnType[size_t(c)], d.ColumnSize[size_t(c)],
+                                                      it->isNull() ? QVariant() : QVariant(*it));
+            if (ValueMatches(d.ColumnType[size_t(c)], v, values[0], options))
+                return int(it - keys.begin());
+        }
+        return -1;
+    }
     // Case-insensitive or partial: the letters of every alphabet count, so the comparison is ours.
     QStringList columns;
     for (int f : fields)
         columns.append(d.ColumnExpr[size_t(d.FieldColumn[f])]);
+    // The database passes only the candidates of text fields; the test below decides. The
+    // candidates begin with the text also for a whole-value search: a value read is cut to
+    // its field's size, so the stored one may be longer.
+    QStringList narrow;
+    QVariantList narrowParams;
+    for (size_t i = 0; i < fields.size(); ++i) {
+        const int c = d.FieldColumn[size_t(fields[i])];
+        if (d.ColumnType[size_t(c)] != TFieldType::String || values[int(i)].metaType().id() != QMetaType::QString)
+            continue;
+        const QString condition = options.CaseInsensitive
+            ? d.Dialect->CaseInsensitiveCandidates(d.ColumnExpr[size_t(c)], values[int(i)].toString(), narrowParams)
+            : QString();
+        if (!condition.isEmpty())
+            narrow.append(condition);
+    }
+    const QString where = d.Where(narrow.join(QLatin1String(" AND ")));
     QString sql = d.OwnOrder ? QStringLiteral("SELECT %1, %2 FROM %3 AS \"t\"%4")
-                                   .arg(d.RowId, columns.join(QLatin1String(", ")), d.Table, d.Where(QString()))
+                                   .arg(d.RowId, columns.join(QLatin1String(", ")), d.Table, where)
                              : QStringLiteral("SELECT %1, %2 FROM %3 AS \"t\"%4 ORDER BY %5")
-                                   .arg(d.RowId, columns.join(QLatin1String(", ")), d.Table, d.Where(QString()), d.OrderSql);
+                                   .arg(d.RowId, columns.join(QLatin1String(", ")), d.Table, where, d.OrderSql);
     QSqlQuery& q = d.Statement(sql);
-    QVariantList params = d.WhereParams({});
+    QVariantList params = d.WhereParams(narrowParams);
     for (int i = 0; i < params.size(); ++i)
         q.bindValue(i, params[i]);
     Exec(q, QStringLiteral("Ошибка поиска в таблице [%1]!").arg(FTableName));

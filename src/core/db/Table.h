@@ -66,6 +66,7 @@ protected:
     void DoClose() override;
     int DoRowCount() override;
     void DoReadRow(int pos, std::vector<QVariant>& values) override;
+    void DoReadRows(int first, std::vector<std::vector<QVariant>>& rows) override;
     qint64 DoRowKey(int pos) override;
     int DoFindRowKey(qint64 key) override;
     qint64 DoPost(bool inserting, qint64 key, const std::vector<QVariant>& values,

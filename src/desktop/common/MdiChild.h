@@ -40,6 +40,13 @@ struct TChildCommands {
     bool NewPosition = false;
     bool EditPosition = false;
     bool DeletePosition = false;
+    // The registry window's tool bar: "Регистрация", "Открыть", "Удалить", "В архив" and the
+    // record navigator.
+    bool Registry = false;
+    bool OpenRegOrder = false;
+    bool DeleteRegOrders = false;
+    bool MoveToArchive = false;
+    bool Navigator = false;
 };
 
 // What the main window needs of its child windows (order, registry and selection windows).

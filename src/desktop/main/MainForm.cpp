@@ -15,6 +15,7 @@
 #include "desktop/main/OptionsDlg.h"
 #include "desktop/main/PresentVeruradeDlg.h"
 #include "desktop/orders/OrderForm.h"
+#include "desktop/registry/OrderListForm.h"
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QScreen>
@@ -293,6 +294,8 @@ QWidget* TMainForm::NewChildWindow(TChildKind kind, TMdiChild* source)
     // The registry and selection windows are among CommandsWithoutWindow.
     if (kind == TChildKind::Order)
         return new TOrderForm(this);
+    if (kind == TChildKind::Registry)
+        return new TOrderListForm(this);
     return nullptr;
 }
 
@@ -406,6 +409,31 @@ void TMainForm::ApplyChildCommands(const TChildCommands& commands)
     NewPosBut->setEnabled(commands.NewPosition);
     EditPosBut->setEnabled(commands.EditPosition);
     DeletePosBut->setEnabled(commands.DeletePosition);
+    RegistrateOrderBut->setEnabled(commands.Registry);
+    OpenRegOrderBut->setEnabled(commands.OpenRegOrder);
+    DeleteRegOrderBut->setEnabled(commands.DeleteRegOrders);
+    MoveToArchiveBut->setEnabled(commands.MoveToArchive);
+    for (QAction* a : NavigatorActions)
+        a->setEnabled(commands.Navigator);
+}
+
+bool TMainForm::OpenOrderFile(const QString& fileName)
+{
+    TWaitCursor wait;
+    QWidget* child = CreateChild([this] { return NewChildWindow(TChildKind::Order); });
+    auto* c = dynamic_cast<TMdiChild*>(child);
+    if (!c)
+        return false;
+    if (c->LoadDocument(fileName)) {
+        UpdateMenuItems();
+        return true;
+    }
+    // A file that could not be read has shown its error; its window goes again.
+    if (QMdiSubWindow* w = qobject_cast<QMdiSubWindow*>(child->parentWidget()))
+        w->deleteLater();
+    else
+        child->deleteLater();
+    return false;
 }
 
 void TMainForm::RouteCommand(TChildCommand command)

@@ -73,6 +73,9 @@ public:
     // The save dialog of a document kind with a proposed name and the initial folder (empty:
     // the kind's own folder); the chosen path, or empty for Cancel.
     QString ChooseSaveFileName(bool selection, const QString& proposed, const QString& initialDir = QString());
+    // Opens the order file in a new order window (the registry's opening); false after the
+    // failure was shown.
+    bool OpenOrderFile(const QString& fileName);
     // The open dialog for one order file (add from file); empty for Cancel.
     QString ChooseOrderFile();
     // Positions copied in an order window, for pasting into any order window.
@@ -137,6 +140,8 @@ public:
     QAction* OpenRegOrderBut;
     QAction* DeleteRegOrderBut;
     QAction* MoveToArchiveBut;
+    // The registry tool bar's record navigator, in its order.
+    QList<QAction*> NavigatorActions;
 
     // The printer the documents go to, set up by "&Настройка принтера...".
     QPrinter& Printer();

@@ -228,6 +228,7 @@ void TMainForm::CreateToolBars()
         const TChildCommand command = n.Command;
         connect(a, &QAction::triggered, this, [this, command] { RouteCommand(command); });
         RegistryToolBar->addAction(a);
+        NavigatorActions.append(a);
         if (QWidget* w = RegistryToolBar->widgetForAction(a))
             if (auto* b = qobject_cast<QToolButton*>(w))
                 b->setToolButtonStyle(Qt::ToolButtonTextOnly);
@@ -254,7 +255,6 @@ void TMainForm::CreateToolBars()
 
     // These commands open windows and dialogs this build does not have; they stay disabled.
     CommandsWithoutWindow = {
-        OrderListItem, OrderListBut,                           // the order registry window
         NewOrderSelectionItem,                                 // the selection window
         PrintBut, ReportDesignItem,                            // the report list and the report designer
         CurrencyItem, FirmNameItem, PriceGrpItem, CatalogItem, // the reference dialogs
