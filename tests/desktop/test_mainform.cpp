@@ -204,13 +204,14 @@ private Q_SLOTS:
         QVERIFY(!Main->OrderToolBar->isVisible());
         QVERIFY(!Main->RegistryToolBar->isVisible());
         // Commands whose windows this build does not have: present and disabled.
-        for (QAction* a : {Main->NewOrderSelectionItem, Main->OrderListItem, Main->OrderListBut, Main->CurrencyItem,
+        for (QAction* a : {Main->OrderListItem, Main->OrderListBut, Main->CurrencyItem,
                            Main->FirmNameItem, Main->PriceGrpItem, Main->CatalogItem, Main->FTPItem,
                            Main->ReportDesignItem})
             QVERIFY2(!a->isEnabled(), qPrintable(a->text()));
         QVERIFY(!Main->ReportDesignItem->isVisible());
         // The order window opens by "New" and "Open"; the tool buttons follow the menu items.
         QVERIFY(Main->NewOrderItem->isEnabled());
+        QVERIFY(Main->NewOrderSelectionItem->isEnabled());
         QVERIFY(Main->NewItem->isEnabled());
         QVERIFY(Main->NewBut->isEnabled());
         QVERIFY(Main->OpenItem->isEnabled());

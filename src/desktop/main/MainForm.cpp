@@ -15,6 +15,7 @@
 #include "desktop/main/OptionsDlg.h"
 #include "desktop/main/PresentVeruradeDlg.h"
 #include "desktop/orders/OrderForm.h"
+#include "desktop/selection/OrderSelectionForm.h"
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QScreen>
@@ -279,10 +280,14 @@ QWidget* TMainForm::CreateChild(const std::function<QWidget*()>& create)
 
 QWidget* TMainForm::NewChildWindow(TChildKind kind, TMdiChild* source)
 {
-    Q_UNUSED(source);
-    // The registry and selection windows are among CommandsWithoutWindow.
+    // The registry window is among CommandsWithoutWindow.
     if (kind == TChildKind::Order)
         return new TOrderForm(this);
+    if (kind == TChildKind::Selection) {
+        auto* form = new TOrderSelectionForm(this);
+        form->SetRegistrySource(dynamic_cast<QWidget*>(source));
+        return form;
+    }
     return nullptr;
 }
 
@@ -629,6 +634,25 @@ QString TMainForm::ChooseOrderFile()
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return QString();
     return dialog.selectedFiles().first();
+}
+
+QStringList TMainForm::ChooseSelectionOrderFiles()
+{
+    QFileDialog dialog(this, QStringLiteral("Открыть заказ..."));
+    dialog.setObjectName(QStringLiteral("OpenDialog"));
+    PrepareFileDialog(dialog);
+    dialog.setLabelText(QFileDialog::Accept, QStringLiteral("Открыть"));
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFiles);
+    dialog.setDefaultSuffix(QStringLiteral("vfo370"));
+    // Order files of both formats under the first entry, so that current orders show at once.
+    dialog.setNameFilters({QStringLiteral("Заказ (*.vfo370 *.vfo)"), QStringLiteral("Все файлы (*.*)")});
+    const QString dir = ExistingDir(RunPaths().OrdersDir);
+    if (!dir.isEmpty())
+        dialog.setDirectory(dir);
+    if (dialog.exec() != QDialog::Accepted)
+        return {};
+    return dialog.selectedFiles();
 }
 
 bool TMainForm::SaveChildAs(TMdiChild* child)
