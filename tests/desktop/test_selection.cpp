@@ -1,6 +1,8 @@
 #include "core/config/ConfigList.h"
 #include "core/engine/vxfConstruction.h"
+#include "core/engine/CatalogService.h"
 #include "core/foundation/CommonTools.h"
+#include "core/foundation/Formats.h"
 #include "core/install/DemoInstallation.h"
 #include "core/model/vxfOrder.h"
 #include "core/model/vxfOrderSelection.h"
@@ -24,6 +26,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QToolBar>
+#include <QToolButton>
 #include <QTreeWidget>
 #include <QtTest>
 
@@ -467,6 +470,59 @@ private Q_SLOTS:
         QVERIFY(!form->Saved());
     }
 
+    void refreshShowsWhatTheOrderFilesHoldNow()
+    {
+        const QString order = WriteOrder(QStringLiteral("r.vfo370"), QStringLiteral("R-1"), {{"001", "Окно"}, {"002", "Дверь"}});
+        const QString file = WriteSelection(QStringLiteral("refresh.vfs370"), QStringLiteral("R"), {order});
+        TOrderSelectionForm* form = AddForm();
+        QVERIFY(form->LoadSelection(file));
+        // The order changes on disk: a new name, and 002 no longer included.
+        TvxfOrder changed;
+        QVERIFY(changed.LoadFromFile(order));
+        changed.Position(0)->Name = QStringLiteral("Окно новое");
+        changed.Position(1)->Active = false;
+        QVERIFY(changed.SaveToFile(order));
+
+        QList<TBoxSeen> boxes;
+        AnswerBoxes(&boxes, {QStringLiteral("Отмена")});
+        form->RefreshSelectionItem->trigger();
+        QCOMPARE(Column(form, ColName), QStringList({"Окно", "Дверь"}));
+        AnswerBoxes(&boxes, {QStringLiteral("OK")});
+        form->RefreshSelectionItem->trigger();
+        QCOMPARE(Texts(boxes), QStringList({"Обновить данные выборки?", "Обновить данные выборки?"}));
+        QCOMPARE(Column(form, ColName), QStringList({"Окно новое", "Дверь"}));
+        QCOMPARE(Included(form), QList<bool>({true, false}));
+        // The refresh takes no sizes from the orders.
+        QCOMPARE(Column(form, ColWidth), QStringList({"0,0", "0,0"}));
+        QVERIFY(form->Saved());
+    }
+
+    void saveAllAndNewCoverSelectionWindows()
+    {
+        const QString first = WriteSelection(QStringLiteral("all1.vfs370"), QStringLiteral("A1"), {Demo(QStringLiteral("1002"))});
+        const QString second = WriteSelection(QStringLiteral("all2.vfs370"), QStringLiteral("A2"), {Demo(QStringLiteral("1003"))});
+        TOrderSelectionForm* a = AddForm();
+        QVERIFY(a->LoadSelection(first));
+        TOrderSelectionForm* b = AddForm();
+        QVERIFY(b->LoadSelection(second));
+        for (TOrderSelectionForm* form : {a, b})
+            form->ListView->header()->sectionClicked(ColActive);
+        QVERIFY(Main->SaveAllItem->isEnabled());
+        Main->SaveAllItem->trigger();
+        QVERIFY(a->Saved());
+        QVERIFY(b->Saved());
+        TvxfOrderSelection loaded;
+        QVERIFY(loaded.LoadFromFile(first));
+        QCOMPARE(loaded.ActiveCount(), 0);
+
+        // "Новый" with a selection window active starts another selection.
+        AnswerProperties(QStringLiteral("A3"));
+        Main->NewBut->click();
+        auto* form = qobject_cast<TOrderSelectionForm*>(Main->ActiveChildWidget());
+        QVERIFY(form && form != a && form != b);
+        QVERIFY(WaitFor([&] { return form->Selection().SelectionNo == QStringLiteral("A3"); }));
+    }
+
     void closingAsksOnlyAboutChanges()
     {
         const QString file = WriteSelection(QStringLiteral("close.vfs370"), QStringLiteral("C"), {Demo(QStringLiteral("1002"))});
@@ -626,8 +682,11 @@ private Q_SLOTS:
         QVERIFY(s.Notes.isEmpty());
         QCOMPARE(form->StatusPanels[0]->text(), QStringLiteral("П-1"));
         QVERIFY(!form->Saved());
-        // The selection's currency and rates are the current ones now.
+        // The selection's currency and rates are the current ones now, and amounts show its
+        // currency with its own decimals.
         QCOMPARE(Setup().CurrentCurrency, s.Currency);
+        QCOMPARE(FormatSettings().CurrencyString, CurrencyName(s.Currency));
+        QCOMPARE(FormatSettings().CurrencyDecimals, qMax(0, CurrencyDec(s.Currency)));
         QCOMPARE(Setup().CurrentRates.at(1).Rate, 3.0f);
     }
 };

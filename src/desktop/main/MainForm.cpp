@@ -22,6 +22,7 @@
 #include <QDataStream>
 #include <QFile>
 #include <QFileDialog>
+#include <QHeaderView>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -33,6 +34,7 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+#include <QTreeView>
 #include <cstring>
 
 namespace vx {
@@ -57,6 +59,17 @@ void PrepareFileDialog(QFileDialog& dialog)
     dialog.setLabelText(QFileDialog::FileName, QStringLiteral("Имя файла:"));
     dialog.setLabelText(QFileDialog::FileType, QStringLiteral("Тип файлов:"));
     dialog.setLabelText(QFileDialog::Reject, QStringLiteral("Отмена"));
+}
+
+// Large enough that sizes, types and dates of the files are read whole.
+void WidenFileDialog(QFileDialog& dialog)
+{
+    dialog.resize(860, 480);
+    if (auto* view = dialog.findChild<QTreeView*>(QStringLiteral("treeView")))
+        for (int c = 1; c < view->header()->count(); ++c)
+            view->header()->setSectionResizeMode(c, QHeaderView::ResizeToContents);
+    if (auto* sidebar = dialog.findChild<QWidget*>(QStringLiteral("sidebar")))
+        sidebar->setMinimumWidth(120);
 }
 
 } // namespace
@@ -647,6 +660,7 @@ QStringList TMainForm::ChooseSelectionOrderFiles()
     dialog.setDefaultSuffix(QStringLiteral("vfo370"));
     // Order files of both formats under the first entry, so that current orders show at once.
     dialog.setNameFilters({QStringLiteral("Заказ (*.vfo370 *.vfo)"), QStringLiteral("Все файлы (*.*)")});
+    WidenFileDialog(dialog);
     const QString dir = ExistingDir(RunPaths().OrdersDir);
     if (!dir.isEmpty())
         dialog.setDirectory(dir);

@@ -20,6 +20,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTabWidget>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -210,6 +211,16 @@ void TSelectionPropDlg::done(int result)
         }
     }
     QDialog::done(result);
+}
+
+void TSelectionPropDlg::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    // The number first.
+    QTimer::singleShot(0, this, [this] {
+        if (PageControl->currentWidget() == TS_1)
+            SelectionNoEdit->setFocus();
+    });
 }
 
 void TSelectionPropDlg::ListViewClick(QTreeWidgetItem* item)
