@@ -682,6 +682,14 @@ private Q_SLOTS:
         QVERIFY(s.Notes.isEmpty());
         QCOMPARE(form->StatusPanels[0]->text(), QStringLiteral("П-1"));
         QVERIFY(!form->Saved());
+
+        // Values the dialog's lists cannot show pass through OK unchanged.
+        s.PriceGrpNo = 50;
+        s.RoundMode = 7;
+        OnDialog(QStringLiteral("SelectionPropDlg"), [](QDialog* d) { d->accept(); });
+        form->PropertyItemClick();
+        QCOMPARE(s.PriceGrpNo, 50);
+        QCOMPARE(int(s.RoundMode), 7);
         // The selection's currency and rates are the current ones now, and amounts show its
         // currency with its own decimals.
         QCOMPARE(Setup().CurrentCurrency, s.Currency);

@@ -558,13 +558,12 @@ void TOrderSelectionForm::ShowProperties()
         ShowError(ExceptionText(e));
         ok = false;
     }
-    UpdateStatusBar();
-    UpdateCommands();
     if (ok) {
         PublishContext();
         SetModified();
-        UpdateCommands();
     }
+    UpdateStatusBar();
+    UpdateCommands();
     // The registry rows a new selection was started from come in once.
     if (FRegistry) {
         QPointer<QWidget> registry = FRegistry;

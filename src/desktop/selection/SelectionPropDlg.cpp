@@ -138,13 +138,15 @@ void TSelectionPropDlg::Prepare(const TvxfOrderSelection& selection)
     SelectionNoEdit->setText(p.SelectionNo);
     RegDateEdit->setDate(p.RegDate.date());
     NameEdit->setText(p.Name);
-    PriceGrpNoCombo->setCurrentIndex(p.PriceGrpNo < PriceGrpNoCombo->count() ? p.PriceGrpNo : -1);
+    PriceGrpNoCombo->setCurrentIndex(p.PriceGrpNo >= 0 && p.PriceGrpNo < PriceGrpNoCombo->count() ? p.PriceGrpNo : -1);
     NDSTaxEdit->SetAsFloat(p.NDSTax);
     RoundModeCombo->setCurrentIndex(p.RoundMode < RoundModeCombo->count() ? p.RoundMode : -1);
     Memo->setPlainText(p.Notes.join(QLatin1Char('\n')));
     FillRates(p.Rates, selection.Currency);
     FOpeningCurrency = selection.Currency;
     FOpeningDate = selection.RegDate;
+    FOpeningPriceGrpNo = p.PriceGrpNo;
+    FOpeningRoundMode = p.RoundMode;
 }
 
 void TSelectionPropDlg::FillRates(const QList<TRateEntry>& rates, int selectCurrency)
@@ -178,9 +180,10 @@ TSelectionProps TSelectionPropDlg::Props() const
     p.Name = NameEdit->text();
     // An untouched date keeps the selection's value, time of day included.
     p.RegDate = RegDateEdit->date() == FOpeningDate.date() ? FOpeningDate : TDateTime::FromDate(RegDateEdit->date());
-    p.PriceGrpNo = qMax(0, PriceGrpNoCombo->currentIndex());
+    // A value the lists have no entry for stays as the selection holds it.
+    p.PriceGrpNo = PriceGrpNoCombo->currentIndex() >= 0 ? PriceGrpNoCombo->currentIndex() : FOpeningPriceGrpNo;
     p.NDSTax = float(NDSTaxEdit->AsFloat());
-    p.RoundMode = qMax(0, RoundModeCombo->currentIndex());
+    p.RoundMode = RoundModeCombo->currentIndex() >= 0 ? RoundModeCombo->currentIndex() : FOpeningRoundMode;
     const QString notes = Memo->toPlainText();
     p.Notes = notes.isEmpty() ? QStringList() : notes.split(QLatin1Char('\n'));
     p.Rates = FRates;

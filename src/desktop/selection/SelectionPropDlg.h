@@ -67,6 +67,8 @@ private:
     QList<TRateEntry> FRates;
     int FOpeningCurrency = 0;
     TDateTime FOpeningDate;
+    int FOpeningPriceGrpNo = 0;
+    int FOpeningRoundMode = 0;
     int FEditRow = -1;
     bool FCancelled = false;
 };
