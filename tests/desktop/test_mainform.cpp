@@ -207,7 +207,7 @@ private Q_SLOTS:
         QVERIFY(!Main->OrderToolBar->isVisible());
         QVERIFY(!Main->RegistryToolBar->isVisible());
         // Commands whose windows this build does not have: present and disabled.
-        for (QAction* a : {Main->NewOrderSelectionItem, Main->CurrencyItem,
+        for (QAction* a : {Main->CurrencyItem,
                            Main->FirmNameItem, Main->PriceGrpItem, Main->CatalogItem, Main->FTPItem,
                            Main->ReportDesignItem})
             QVERIFY2(!a->isEnabled(), qPrintable(a->text()));
@@ -217,6 +217,7 @@ private Q_SLOTS:
         QVERIFY(!Main->ReportDesignItem->isVisible());
         // The order window opens by "New" and "Open"; the tool buttons follow the menu items.
         QVERIFY(Main->NewOrderItem->isEnabled());
+        QVERIFY(Main->NewOrderSelectionItem->isEnabled());
         QVERIFY(Main->NewItem->isEnabled());
         QVERIFY(Main->NewBut->isEnabled());
         QVERIFY(Main->OpenItem->isEnabled());

@@ -12,6 +12,7 @@
 #include "core/model/vxfOrder.h"
 #include <QDateTime>
 #include <QFileInfo>
+#include <algorithm>
 
 namespace vx {
 
@@ -114,6 +115,16 @@ void TvxfOrderSelection::RemoveItem(int index)
     if (!Item(index))
         throw EValtrixError(QStringLiteral("Индекс элемента выборки вне допустимого диапазона (%1)!").arg(index));
     FItems.erase(FItems.begin() + index);
+}
+
+void TvxfOrderSelection::MoveItem(int from, int to)
+{
+    if (!Item(from) || !Item(to))
+        throw EValtrixError(QStringLiteral("Индекс элемента выборки вне допустимого диапазона (%1)!").arg(Item(from) ? to : from));
+    if (from < to)
+        std::rotate(FItems.begin() + from, FItems.begin() + from + 1, FItems.begin() + to + 1);
+    else if (from > to)
+        std::rotate(FItems.begin() + to, FItems.begin() + from, FItems.begin() + from + 1);
 }
 
 int TvxfOrderSelection::ActiveCount() const

@@ -71,6 +71,8 @@ public:
     // The selection takes the item over and becomes its owner.
     TvxfOrderSelectionItem* AddItem(std::unique_ptr<TvxfOrderSelectionItem> item);
     void RemoveItem(int index);
+    // Moves the item to the index; the items between shift by one. Raises out of range.
+    void MoveItem(int from, int to);
     void ClearItems() { FItems.clear(); }
     int ActiveCount() const;
     bool HasActive() const { return ActiveCount() > 0; }

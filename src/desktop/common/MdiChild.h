@@ -1,4 +1,5 @@
 #pragma once
+#include "core/orders/SelectionEditing.h"
 #include <QList>
 #include <QString>
 
@@ -78,6 +79,11 @@ public:
 
     // The registry window: how many rows are selected (a new selection can start from them).
     virtual int SelectedRowCount() const { return 0; }
+    // The registry window: the number and stored file of each selected row, in selection order
+    // (none while the registry table is closed), and the end of that selection once a new
+    // selection window has taken the rows.
+    virtual QList<TSelectedOrder> SelectedOrders() const { return {}; }
+    virtual void ClearSelectedRows() {}
 };
 
 } // namespace vx

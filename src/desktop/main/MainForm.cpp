@@ -16,12 +16,14 @@
 #include "desktop/main/PresentVeruradeDlg.h"
 #include "desktop/orders/OrderForm.h"
 #include "desktop/registry/OrderListForm.h"
+#include "desktop/selection/OrderSelectionForm.h"
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QDataStream>
 #include <QFile>
 #include <QFileDialog>
+#include <QHeaderView>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -33,6 +35,7 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+#include <QTreeView>
 #include <cstring>
 
 namespace vx {
@@ -57,6 +60,17 @@ void PrepareFileDialog(QFileDialog& dialog)
     dialog.setLabelText(QFileDialog::FileName, QStringLiteral("Имя файла:"));
     dialog.setLabelText(QFileDialog::FileType, QStringLiteral("Тип файлов:"));
     dialog.setLabelText(QFileDialog::Reject, QStringLiteral("Отмена"));
+}
+
+// Large enough that sizes, types and dates of the files are read whole.
+void WidenFileDialog(QFileDialog& dialog)
+{
+    dialog.resize(860, 480);
+    if (auto* view = dialog.findChild<QTreeView*>(QStringLiteral("treeView")))
+        for (int c = 1; c < view->header()->count(); ++c)
+            view->header()->setSectionResizeMode(c, QHeaderView::ResizeToContents);
+    if (auto* sidebar = dialog.findChild<QWidget*>(QStringLiteral("sidebar")))
+        sidebar->setMinimumWidth(120);
 }
 
 } // namespace
@@ -290,12 +304,15 @@ QWidget* TMainForm::CreateChild(const std::function<QWidget*()>& create)
 
 QWidget* TMainForm::NewChildWindow(TChildKind kind, TMdiChild* source)
 {
-    Q_UNUSED(source);
-    // The registry and selection windows are among CommandsWithoutWindow.
     if (kind == TChildKind::Order)
         return new TOrderForm(this);
     if (kind == TChildKind::Registry)
         return new TOrderListForm(this);
+    if (kind == TChildKind::Selection) {
+        auto* form = new TOrderSelectionForm(this);
+        form->SetRegistrySource(dynamic_cast<QWidget*>(source));
+        return form;
+    }
     return nullptr;
 }
 
@@ -667,6 +684,26 @@ QString TMainForm::ChooseOrderFile()
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return QString();
     return dialog.selectedFiles().first();
+}
+
+QStringList TMainForm::ChooseSelectionOrderFiles()
+{
+    QFileDialog dialog(this, QStringLiteral("Открыть заказ..."));
+    dialog.setObjectName(QStringLiteral("OpenDialog"));
+    PrepareFileDialog(dialog);
+    dialog.setLabelText(QFileDialog::Accept, QStringLiteral("Открыть"));
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFiles);
+    dialog.setDefaultSuffix(QStringLiteral("vfo370"));
+    // Order files of both formats under the first entry, so that current orders show at once.
+    dialog.setNameFilters({QStringLiteral("Заказ (*.vfo370 *.vfo)"), QStringLiteral("Все файлы (*.*)")});
+    WidenFileDialog(dialog);
+    const QString dir = ExistingDir(RunPaths().OrdersDir);
+    if (!dir.isEmpty())
+        dialog.setDirectory(dir);
+    if (dialog.exec() != QDialog::Accepted)
+        return {};
+    return dialog.selectedFiles();
 }
 
 bool TMainForm::SaveChildAs(TMdiChild* child)

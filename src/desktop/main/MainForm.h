@@ -78,6 +78,8 @@ public:
     bool OpenOrderFile(const QString& fileName);
     // The open dialog for one order file (add from file); empty for Cancel.
     QString ChooseOrderFile();
+    // The open dialog for order files to add to a selection, several at once; empty for Cancel.
+    QStringList ChooseSelectionOrderFiles();
     // Positions copied in an order window, for pasting into any order window.
     std::shared_ptr<TCopiedPositions> CopiedPositions;
 
@@ -177,9 +179,9 @@ Q_SIGNALS:
     void Closed();
 
 protected:
-    // The child window of the kind the main window opens: an order window; nullptr for a kind
-    // that has no window in this build. source: the registry window a new selection starts
-    // from, or nullptr. Virtual so that tests open children of their own.
+    // The child window of the kind the main window opens: an order or a selection window;
+    // nullptr for a kind that has no window in this build. source: the registry window a new
+    // selection starts from, or nullptr. Virtual so that tests open children of their own.
     virtual QWidget* NewChildWindow(TChildKind kind, TMdiChild* source = nullptr);
     // The exchange-rate dialog with the caption; true on OK. This build has none: false.
     virtual bool ExecuteCurrencyDialog(const QString& caption);

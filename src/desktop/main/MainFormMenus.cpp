@@ -255,7 +255,6 @@ void TMainForm::CreateToolBars()
 
     // These commands open windows and dialogs this build does not have; they stay disabled.
     CommandsWithoutWindow = {
-        NewOrderSelectionItem,                                 // the selection window
         PrintBut, ReportDesignItem,                            // the report list and the report designer
         CurrencyItem, FirmNameItem, PriceGrpItem, CatalogItem, // the reference dialogs
         FTPItem,                                               // the FTP set-up

@@ -450,6 +450,24 @@ int TOrderListForm::SelectedRowCount() const
     return OrderGrid->selectionModel() ? int(OrderGrid->selectionModel()->selectedRows().size()) : 0;
 }
 
+QList<TSelectedOrder> TOrderListForm::SelectedOrders() const
+{
+    QList<TSelectedOrder> orders;
+    TTable& t = Table();
+    if (!t.Active() || t.IsEmpty())
+        return orders;
+    for (int row : SelectedRows())
+        orders.append({FModel->Value(row, QStringLiteral("No")).toString(),
+                       FModel->Value(row, QStringLiteral("OrderFile")).toString()});
+    return orders;
+}
+
+void TOrderListForm::ClearSelectedRows()
+{
+    if (OrderGrid->selectionModel())
+        OrderGrid->selectionModel()->clearSelection();
+}
+
 void TOrderListForm::SelectRow(int row, bool extend)
 {
     if (row < 0 || row >= FModel->rowCount())
@@ -695,15 +713,6 @@ void TOrderListForm::showEvent(QShowEvent* event)
     FPlaced = true;
     if (auto* window = qobject_cast<QMdiSubWindow*>(parentWidget()); window && !window->isMaximized())
         window->move(0, 0);
-}
-
-void TOrderListForm::resizeEvent(QResizeEvent* event)
-{
-    QWidget::resizeEvent(event);
-    if (!isVisible() || !HasSetup())
-        return;
-    if (auto* window = qobject_cast<QMdiSubWindow*>(parentWidget()))
-        Setup().TechnologOrderWinState = window->isMaximized() ? 2 : window->isMinimized() ? 1 : 0;
 }
 
 } // namespace vx

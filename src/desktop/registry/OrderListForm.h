@@ -32,6 +32,8 @@ public:
     TChildCommands ChildCommands() override;
     void ExecuteCommand(TChildCommand command) override;
     int SelectedRowCount() const override;
+    QList<TSelectedOrder> SelectedOrders() const override;
+    void ClearSelectedRows() override;
 
     // The expanded order files of the selected rows in the table's order, or of the current
     // row when none is selected; empty for an empty registry.
@@ -101,7 +103,6 @@ protected:
 
     bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void CreateMenus();
