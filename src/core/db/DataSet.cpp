@@ -53,6 +53,7 @@ void TDataSet::IndexFields()
         FFields.pop_back();
     FFieldIndex.clear();
     FFieldExact.clear();
+    ForgetFieldHits();
     for (int i = 0; i < int(FFields.size()); ++i) {
         QString key = Lower(FFields[i]->FieldName());
         if (!FFieldIndex.contains(key))
@@ -84,10 +85,19 @@ TField* TDataSet::Fields(int index) const
 
 TField* TDataSet::FindField(const QString& name) const
 {
+    TFieldHit& hit = FFieldHits[(quintptr(name.constData()) >> 4) % FFieldHits.size()];
+    if (hit.Name == name.constData() && hit.Size == name.size() && hit.Field < int(FFields.size())
+        && FFields[size_t(hit.Field)]->FieldName() == name)
+        return FFields[size_t(hit.Field)].get();
+    int field = -1;
     if (auto exact = FFieldExact.constFind(name); exact != FFieldExact.constEnd())
-        return FFields[*exact].get();
-    auto it = FFieldIndex.constFind(Lower(name));
-    return it == FFieldIndex.constEnd() ? nullptr : FFields[*it].get();
+        field = *exact;
+    else if (auto it = FFieldIndex.constFind(Lower(name)); it != FFieldIndex.constEnd())
+        return FFields[*it].get();   // a name spelt otherwise is not remembered
+    if (field < 0)
+        return nullptr;
+    hit = {name.constData(), name.size(), field};
+    return FFields[size_t(field)].get();
 }
 
 TField* TDataSet::FieldByName(const QString& name) const
@@ -128,6 +138,7 @@ void TDataSet::ClearFields()
     FLayout = NextLayout();
     FFieldIndex.clear();
     FFieldExact.clear();
+    ForgetFieldHits();
     FFieldBuild = 0;
 }
 

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <array>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -174,6 +175,15 @@ private:
     std::vector<std::unique_ptr<TField>> FFields;
     QHash<QString, int> FFieldIndex;                 // lower-case name -> index
     QHash<QString, int> FFieldExact;                 // the name as declared -> index
+    // Names come mostly as literals at fixed addresses: the last field found for a name's
+    // address, checked against the name itself before use.
+    struct TFieldHit {
+        const QChar* Name = nullptr;
+        qsizetype Size = 0;
+        int Field = -1;
+    };
+    mutable std::array<TFieldHit, 32> FFieldHits{};
+    void ForgetFieldHits() const { FFieldHits.fill(TFieldHit()); }
     quint64 FLayout = 0;
     TDataSetState FState = TDataSetState::Inactive;
     int FPos = -1;
