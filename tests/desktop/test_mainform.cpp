@@ -206,7 +206,7 @@ private Q_SLOTS:
         QVERIFY(!Main->RegistryToolBar->isVisible());
         // Commands whose windows this build does not have: present and disabled.
         for (QAction* a : {Main->NewOrderSelectionItem, Main->OrderListItem, Main->OrderListBut, Main->CurrencyItem,
-                           Main->FirmNameItem, Main->PriceGrpItem, Main->CatalogItem,
+                           Main->FirmNameItem, Main->PriceGrpItem, Main->CatalogItem, Main->FTPItem,
                            Main->ReportDesignItem})
             QVERIFY2(!a->isEnabled(), qPrintable(a->text()));
         QVERIFY(!Main->ReportDesignItem->isVisible());
