@@ -403,6 +403,25 @@ private Q_SLOTS:
         QVERIFY(ticks > 5);
     }
 
+    // The program's upload goes through the progress dialog, and a failure on the transfer's
+    // thread comes back as the upload's message.
+    void theUploadRunsUnderTheProgressDialog()
+    {
+        InstallDesktopExport();
+        SetExportFileOpener([this](const QString& fileName) { Opened << fileName; });
+        int shown = 0;
+        OnModal<TUploadProgressDlg>([&](TUploadProgressDlg*) { ++shown; });
+        const QString file = Temp.path() + QStringLiteral("/Z00000001.xml");
+        TTestInstallation::WriteFile(file, "<order/>");
+        TFtpSettings account;
+        account.Port = 21;
+        QVERIFY(!UploadExportFile(file, account));
+        SetFtpTransferRunner({});
+        QCOMPARE(Script.texts(),
+                 QStringList({QStringLiteral("Неудачная попытка отправки файла на сервер. Не задан сервер FTP")}));
+        QVERIFY(WaitFor([&] { return shown == 1; }));
+    }
+
     // Once every byte is sent the transfer only finishes: Cancel is disabled.
     void noCancelOnceEverythingIsSent()
     {
