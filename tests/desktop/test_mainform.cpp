@@ -1,5 +1,6 @@
 #include "core/config/vxfSetup.h"
 #include "core/foundation/CommonTools.h"
+#include "desktop/export/FTPSetupDlg.h"
 #include "desktop/main/AboutDlg.h"
 #include "desktop/main/MainForm.h"
 #include "desktop/main/OptionsDlg.h"
@@ -501,6 +502,26 @@ private Q_SLOTS:
         });
         Main->OptionsItem->trigger();
         QVERIFY(!s.AlertIfNotFull && s.AutoLoadCurrency && !s.AutoReg && s.AutoOpenReg && !s.MoveToRecycled);
+    }
+
+    // "Настройка FTP..." opens the FTP set-up on the settings; OK writes the values into them.
+    void ftpItemOpensTheSetup()
+    {
+        TvxfSetup& s = Setup();
+        s.ftpHost = QStringLiteral("ftp.example.ru");
+        // Shown, and so enabled, in developer mode only.
+        RunState().DeveloperMode = true;
+        Main->UpdateMenuItems();
+        QVERIFY(Main->FTPItem->isEnabled());
+        OnModal<TFTPSetupDlg>([&](TFTPSetupDlg* dlg) {
+            QCOMPARE(dlg->HostEdit->text(), QStringLiteral("ftp.example.ru"));
+            dlg->HostEdit->setText(QStringLiteral("edi.example.ru"));
+            dlg->OKBtn->click();
+        });
+        Main->FTPItem->trigger();
+        RunState().DeveloperMode = false;
+        Main->UpdateMenuItems();
+        QCOMPARE(s.ftpHost, QStringLiteral("edi.example.ru"));
     }
 
     void aboutDialogShowsTheVersions()

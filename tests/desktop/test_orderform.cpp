@@ -6,6 +6,7 @@
 #include "core/foundation/CommonTools.h"
 #include "core/model/vxfOrder.h"
 #include "desktop/common/DialogInteraction.h"
+#include "desktop/export/ExportDlg.h"
 #include "desktop/main/MainForm.h"
 #include "desktop/orders/OrderForm.h"
 #include "desktop/orders/SimplePosPropDlg.h"
@@ -764,6 +765,26 @@ private Q_SLOTS:
         QTest::qWait(50);
         QCOMPARE(boxes.size(), 4);
         QCOMPARE(exported, 1);
+    }
+
+    // Without a test's answer the export item opens the export's dialog for the order; its
+    // Cancel writes nothing.
+    void theExportItemOpensItsDialog()
+    {
+        TOrderForm* form = Open(WriteOrder(QStringLiteral("X-2"), {{"1", "a", 0, 1}}));
+        QVERIFY(form);
+        QList<TBoxSeen> boxes;
+        AnswerBoxes(&boxes, {QStringLiteral("OK")});
+        QString caption, orders;
+        OnModal<TZNExpVBHDlg>([&](TZNExpVBHDlg* dlg) {
+            caption = dlg->windowTitle();
+            orders = dlg->OrderNameEdit->text();
+            dlg->CancelBtn->click();
+        });
+        form->ExportXMLItem->trigger();
+        QCOMPARE(Texts(boxes), QStringList({"Экспортировать данные в формат \"XML\"?"}));
+        QCOMPARE(caption, QStringLiteral("Экспорт XML"));
+        QCOMPARE(orders, QStringLiteral("X-2"));
     }
 
     void addFromFile()

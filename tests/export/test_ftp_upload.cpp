@@ -3,6 +3,7 @@
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QThread>
+#include <optional>
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -323,4 +324,213 @@ TEST_F(FtpUploadFailure, ARefusedRenameDeletesTheTemporaryFileWhereTheServerAllo
             << fx.UI.Shown[0].Text.toStdString();
         EXPECT_EQ(Remote(), c.Left);
     }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Explicit TLS: a server with a certificate made for the test, trusted only when the test says so.
+
+namespace {
+
+const char* const TlsServer = R"(
+import logging, os, sys
+from pyftpdlib.authorizers import DummyAuthorizer
+from pyftpdlib.handlers import TLS_DTPHandler, TLS_FTPHandler
+from pyftpdlib.servers import FTPServer
+
+# The client secures the data connection before it sends the transfer command; the library's
+# handler would close such a connection as idle.
+class DataHandler(TLS_DTPHandler):
+    def readable(self):
+        return self._ssl_accepting or super().readable()
+
+port, root = int(sys.argv[1]), sys.argv[2]
+Handler = TLS_FTPHandler
+Handler.dtp_handler = DataHandler
+Handler.certfile = os.path.join(os.path.dirname(root), "cert.pem")
+Handler.keyfile = os.path.join(os.path.dirname(root), "key.pem")
+Handler.tls_control_required = True
+Handler.tls_data_required = True
+Handler.authorizer = DummyAuthorizer()
+Handler.authorizer.add_user("vx", "secret", root, perm="elradfmwMT")
+logging.basicConfig(level=logging.DEBUG)
+FTPServer(("127.0.0.1", port), Handler).serve_forever()
+)";
+
+// Sets the trusted CA file for one scope and removes it afterwards.
+struct TTrustedCA {
+    explicit TTrustedCA(const QString& file) { qputenv(FtpsTestCAVariable, file.toLocal8Bit()); }
+    ~TTrustedCA() { qunsetenv(FtpsTestCAVariable); }
+};
+
+class FtpsUpload : public FtpServerTest {
+protected:
+    static inline QString CertFile;
+
+    static void SetUpTestSuite()
+    {
+        Server = new TFtpServer;
+        Server->Script = TlsServer;
+        // A self-signed certificate for 127.0.0.1 only, valid for two days.
+        CertFile = Server->Dir.path() + "/cert.pem";
+        QProcess openssl;
+        openssl.start("openssl", {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2", "-subj",
+                                  "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1", "-keyout",
+                                  Server->Dir.path() + "/key.pem", "-out", CertFile});
+        Started = openssl.waitForFinished(60000) && openssl.exitCode() == 0 && Server->Start();
+    }
+
+    TFtpSettings Account(const QString& host = "127.0.0.1") const
+    {
+        TFtpSettings s{host, Server->Port, "vx", "secret", "/IN/", false};
+        s.Secure = true;
+        return s;
+    }
+};
+
+} // namespace
+
+TEST_F(FtpsUpload, ACertificateThatDoesNotVerifyIsRefusedBeforeTheAccountIsSent)
+{
+    const QString local = Path("out/Z00010005.xml");
+    WriteFileBytes(local, "<order/>");
+    const struct {
+        const char* Name;
+        QString Host;
+        bool Trusted;
+    } cases[] = {
+        {"not trusted", "127.0.0.1", false},
+        {"trusted, for another name", "localhost", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        fx.UI.clear();
+        std::optional<TTrustedCA> trust;
+        if (c.Trusted)
+            trust.emplace(CertFile);
+        const int logins = int(Server->Log().count("USER vx"));
+        EXPECT_FALSE(UploadExportFile(local, Account(c.Host)));
+        ASSERT_EQ(fx.UI.Shown.size(), 1);
+        EXPECT_EQ(fx.UI.Shown[0].Kind, TMessageKind::Error);
+        EXPECT_TRUE(fx.UI.Shown[0].Text.startsWith(
+            UploadFailed + "Сертификат сервера [" + c.Host + "] не прошел проверку, соединение отклонено"))
+            << fx.UI.Shown[0].Text.toStdString();
+        EXPECT_EQ(Server->Log().count("USER vx"), logins);
+        EXPECT_TRUE(Remote().isEmpty());
+    }
+}
+
+TEST_F(FtpsUpload, TheTrustedServerGetsTheFileOverTls)
+{
+    const TTrustedCA trust(CertFile);
+    const QString local = Path("out/Z00010006.xml");
+    WriteFileBytes(local, "<order secure=\"1\"/>");
+    EXPECT_TRUE(UploadExportFile(local, Account()));
+    EXPECT_EQ(fx.UI.texts(), QStringList({"Заявка сохранена на сервер FTP."}));
+    EXPECT_EQ(Remote(), QStringList({"Z00010006.xml"}));
+    EXPECT_EQ(FileBytes(Server->Root() + "/IN/Z00010006.xml"), "<order secure=\"1\"/>");
+    const QString log = Server->Log();
+    EXPECT_TRUE(log.contains("AUTH TLS")) << log.toStdString();
+    EXPECT_TRUE(log.contains("PROT P")) << log.toStdString();
+}
+
+TEST_F(FtpUpload, ASecureConnectionToAPlainServerSendsNoAccount)
+{
+    const QString local = Path("out/Z00010007.xml");
+    WriteFileBytes(local, "<order/>");
+    TFtpSettings s = Account();
+    s.Secure = true;
+    const int logins = int(Server->Log().count("USER vx"));
+    EXPECT_FALSE(UploadExportFile(local, s));
+    ASSERT_EQ(fx.UI.Shown.size(), 1);
+    EXPECT_TRUE(fx.UI.Shown[0].Text.startsWith(
+        UploadFailed + "Сервер [127.0.0.1] не поддерживает защищенное соединение (FTPS)"))
+        << fx.UI.Shown[0].Text.toStdString();
+    EXPECT_EQ(Server->Log().count("USER vx"), logins);
+    EXPECT_TRUE(Remote().isEmpty());
+}
+
+// ---------------------------------------------------------------------------------------------
+// Progress and cancel, against a server that reads 64 KB a second.
+
+namespace {
+
+const char* const SlowServer = R"(
+import logging, sys
+from pyftpdlib.authorizers import DummyAuthorizer
+from pyftpdlib.handlers import FTPHandler, ThrottledDTPHandler
+from pyftpdlib.servers import FTPServer
+
+class SlowDTP(ThrottledDTPHandler):
+    read_limit = 64 * 1024
+
+class Handler(FTPHandler):
+    dtp_handler = SlowDTP
+
+port, root = int(sys.argv[1]), sys.argv[2]
+Handler.authorizer = DummyAuthorizer()
+Handler.authorizer.add_user("vx", "secret", root, perm="elradfmwMT")
+logging.basicConfig(level=logging.DEBUG)
+FTPServer(("127.0.0.1", port), Handler).serve_forever()
+)";
+
+class FtpUploadProgress : public FtpServerTest {
+protected:
+    static void SetUpTestSuite() { StartServer(SlowServer); }
+    void TearDown() override
+    {
+        SetFtpTransferRunner({});
+        FtpServerTest::TearDown();
+    }
+
+    TFtpSettings Account() const { return {"127.0.0.1", Server->Port, "vx", "secret", "/IN/", false}; }
+};
+
+} // namespace
+
+TEST_F(FtpUploadProgress, ACancelStopsTheTransferAndLeavesNothingUnderTheRealName)
+{
+    // Sixty-four seconds' worth for this server: a cancel must not wait for the end.
+    const qint64 size = 4 * 1024 * 1024;
+    const QString local = Path("out/Z00010008.xml");
+    WriteFileBytes(local, QByteArray(size, 'x'));
+    QList<std::pair<qint64, qint64>> seen;
+    SetFtpTransferRunner([&](const QString& fileName, const TFtpTransfer& transfer) {
+        EXPECT_EQ(fileName, local);
+        transfer([&](qint64 sent, qint64 total) {
+            seen.append({sent, total});
+            return sent < 256 * 1024;
+        });
+    });
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_FALSE(UploadExportFile(local, Account()));
+    EXPECT_LT(clock.elapsed(), 30000);
+    EXPECT_EQ(fx.UI.texts(), QStringList({"Отправка файла на сервер отменена."}));
+    EXPECT_EQ(fx.UI.Shown.value(0).Kind, TMessageKind::Warning);
+    ASSERT_FALSE(seen.isEmpty());
+    EXPECT_EQ(seen.last().second, size);
+    EXPECT_GE(seen.last().first, 256 * 1024);
+    EXPECT_LT(seen.last().first, size);
+    EXPECT_TRUE(Server->Log().contains("DELE Z00010008.xml~")) << Server->Log().toStdString();
+    EXPECT_FALSE(Server->Log().contains("RNTO")) << Server->Log().toStdString();
+    EXPECT_EQ(Remote(), QStringList());
+    EXPECT_EQ(QFileInfo(local).size(), size);
+}
+
+TEST_F(FtpUploadProgress, ACancelOnceEveryByteIsSentComesTooLate)
+{
+    // The rename may already be on its way then: the upload finishes and says so.
+    const qint64 size = 100 * 1024;
+    const QString local = Path("out/Z00010009.xml");
+    WriteFileBytes(local, QByteArray(size, 'y'));
+    qint64 last = -1;
+    EXPECT_NO_THROW(vx::FtpUpload(local, Account(), {}, [&](qint64 sent, qint64 total) {
+        EXPECT_EQ(total, size);
+        EXPECT_GE(sent, last);
+        last = sent;
+        return sent < total;
+    }));
+    EXPECT_EQ(last, size);
+    EXPECT_EQ(Remote(), QStringList({"Z00010009.xml"}));
+    EXPECT_EQ(FileBytes(Server->Root() + "/IN/Z00010009.xml").size(), size);
 }

@@ -179,6 +179,7 @@ void TvxfSetup::ReadFile(const TIniFile& ini)
     ftpPassword = FromStoredHexText(ini.ReadString(SFTP, QStringLiteral("ftpPassword")));
     ftpDir = ini.ReadString(SFTP, QStringLiteral("ftpDir"));
     ftpUpload = ini.ReadBool(SFTP, QStringLiteral("ftpUpload"), false);
+    ftpSecure = ini.ReadBool(SFTP, QStringLiteral("ftpSecure"), false);
 }
 
 QList<TSetupFileValue> TvxfSetup::FileValues() const
@@ -233,6 +234,8 @@ QList<TSetupFileValue> TvxfSetup::FileValues() const
         text(SFTP, "ftpPassword", HexText(ftpPassword)),
         text(SFTP, "ftpDir", ftpDir),
         number(SFTP, "ftpUpload", ftpUpload ? 1 : 0),
+        // Written only once changed, so a file without the key keeps without it.
+        number(SFTP, "ftpSecure", ftpSecure ? 1 : 0),
     };
 }
 

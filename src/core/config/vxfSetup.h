@@ -106,6 +106,8 @@ public:
     QString ftpPassword;
     QString ftpDir;
     bool ftpUpload = false;
+    // Explicit TLS for the upload; a key of its own, absent in older files (off).
+    bool ftpSecure = false;
 
     // Registry values.
     int TechnologMainWinState = 0;      // 0 normal, 1 minimised, 2 maximised

@@ -141,6 +141,19 @@ void StoreExportValues(TExportKind kind, const TExportValues& values)
     }
 }
 
+bool CheckExportFileName(const QString& fileName)
+{
+    // The firm code and number make the name: a line break or a colon there would make a file
+    // that no one can open (or one in an unexpected place).
+    const QString name = FileNamePart(fileName, false, true, true);
+    if (IsValidFileName(name))
+        return true;
+    ShowError(QStringLiteral("Недопустимое имя файла экспорта [%1]!\r\n(имя не может содержать управляющие "
+                             "символы и символы \\ / : * ? \" < > |)")
+                  .arg(name));
+    return false;
+}
+
 bool PrepareExportFile(const QString& fileName)
 {
     const QString dir = FileNamePart(fileName, true, false, false);
@@ -179,15 +192,8 @@ TExportResult RunExport(TExportKind kind, const TExportDocument& document, const
     TExportResult result;
     if (!document.IsValid())
         return result;
-    // The firm code and number make the name: a line break or a colon there would make a file
-    // that no one can open (or one in an unexpected place).
-    const QString name = FileNamePart(values.FileName, false, true, true);
-    if (!IsValidFileName(name)) {
-        ShowError(QStringLiteral("Недопустимое имя файла экспорта [%1]!\r\n(имя не может содержать управляющие "
-                                 "символы и символы \\ / : * ? \" < > |)")
-                      .arg(name));
+    if (!CheckExportFileName(values.FileName))
         return result;
-    }
     StoreExportValues(kind, values);
     switch (kind) {
     case TExportKind::TBM:
@@ -200,6 +206,9 @@ TExportResult RunExport(TExportKind kind, const TExportDocument& document, const
         result = FinishVBHExport(document, values);
         break;
     }
+    // The requisitions are offered for viewing as the XML order is, once written whole.
+    if (kind != TExportKind::VBH && result.File == TExportOutcome::Written)
+        OfferToOpenExportFile(values.FileName);
     return result;
 }
 

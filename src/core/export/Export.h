@@ -87,8 +87,11 @@ struct TExportResult {
 };
 
 // What the dialog's OK does: remembers the values, writes the file and, for the XML order,
-// uploads it when asked and offers to open it. An invalid document does nothing.
+// uploads it when asked; then offers to open the file. An invalid document does nothing.
 TExportResult RunExport(TExportKind kind, const TExportDocument& document, const TExportValues& values);
+
+// Whether the file's own name can be made on the disk; if not, says so and answers false.
+bool CheckExportFileName(const QString& fileName);
 
 // Creates the file's directory and asks before replacing an existing file; false for Cancel.
 bool PrepareExportFile(const QString& fileName);

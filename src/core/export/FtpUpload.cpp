@@ -14,7 +14,8 @@ namespace vx {
 
 TFtpSettings FtpSettingsOf(const TvxfSetup& setup)
 {
-    return {setup.ftpHost, setup.ftpPort, setup.ftpUserName, setup.ftpPassword, setup.ftpDir, setup.ftpUpload};
+    return {setup.ftpHost,  setup.ftpPort,   setup.ftpUserName, setup.ftpPassword,
+            setup.ftpDir,   setup.ftpUpload, setup.ftpSecure};
 }
 
 void ApplyFtpSettings(TvxfSetup& setup, const TFtpSettings& s)
@@ -25,7 +26,10 @@ void ApplyFtpSettings(TvxfSetup& setup, const TFtpSettings& s)
     setup.ftpPassword = s.Password;
     setup.ftpDir = s.Dir;
     setup.ftpUpload = s.Upload;
+    setup.ftpSecure = s.Secure;
 }
+
+EFtpCancelled::EFtpCancelled() : EValtrixError(QStringLiteral("Отправка файла на сервер отменена.")) {}
 
 namespace {
 
@@ -36,12 +40,32 @@ struct TSlistDeleter {
     void operator()(curl_slist* l) const { curl_slist_free_all(l); }
 };
 
+TFtpTransferRunner& Runner()
+{
+    static TFtpTransferRunner runner;
+    return runner;
+}
+
 // The local file as the client reads it; Started tells that the data connection was open, so
 // the server may hold a part of the file under the temporary name.
 struct TUploadSource {
     QFile* File = nullptr;
     bool Started = false;
+    const TFtpProgress* Progress = nullptr;
+    bool Cancelled = false;
 };
+
+int ReportProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t sent)
+{
+    auto* source = static_cast<TUploadSource*>(user);
+    const qint64 total = source->File->size();
+    // Once every byte is sent the rename may already be under way: a cancel then could leave
+    // the file under its real name while the user is told it was not sent, so it is too late.
+    const bool late = source->Started && qint64(sent) >= total;
+    if (!(*source->Progress)(qint64(sent), total) && !late)
+        source->Cancelled = true;
+    return source->Cancelled ? 1 : 0;
+}
 
 size_t ReadFromFile(char* buffer, size_t size, size_t count, void* user)
 {
@@ -101,6 +125,18 @@ QString FailureText(CURLcode code, const char* detail, const TFtpSettings& s, co
     case CURLE_OPERATION_TIMEDOUT:
         text = QStringLiteral("Превышено время ожидания ответа сервера");
         break;
+    case CURLE_USE_SSL_FAILED:
+        text = QStringLiteral("Сервер [%1] не поддерживает защищенное соединение (FTPS)").arg(s.Host);
+        break;
+    case CURLE_PEER_FAILED_VERIFICATION:
+        text = QStringLiteral("Сертификат сервера [%1] не прошел проверку, соединение отклонено").arg(s.Host);
+        break;
+    case CURLE_SSL_CONNECT_ERROR:
+        text = QStringLiteral("Не удалось установить защищенное соединение с сервером [%1]").arg(s.Host);
+        break;
+    case CURLE_SSL_CACERT_BADFILE:
+        text = QStringLiteral("Не удалось загрузить сертификаты для проверки сервера");
+        break;
     case CURLE_READ_ERROR:
     case CURLE_ABORTED_BY_CALLBACK:
         text = QStringLiteral("Ошибка чтения файла [%1]").arg(name);
@@ -118,7 +154,7 @@ QString FailureText(CURLcode code, const char* detail, const TFtpSettings& s, co
 
 // The handle comes last, so that it closes before the buffers it was given go.
 struct TCurlSession {
-    QByteArray User, Password, Url;
+    QByteArray User, Password, Url, CAFile;
     char Detail[CURL_ERROR_SIZE] = {};
     std::unique_ptr<CURL, TCurlDeleter> Handle;
 };
@@ -150,6 +186,19 @@ void OpenSession(TCurlSession& session, const TFtpSettings& s, const TFtpTimeLim
     curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, limits.LowSpeedBytes);
     curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, limits.LowSpeedTime);
     curl_easy_setopt(c, CURLOPT_ERRORBUFFER, session.Detail);
+    if (s.Secure) {
+        // AUTH TLS before the account, the data connections protected too; a server that
+        // cannot do it, or whose certificate does not verify, gets nothing.
+        curl_easy_setopt(c, CURLOPT_USE_SSL, long(CURLUSESSL_ALL));
+        curl_easy_setopt(c, CURLOPT_FTPSSLAUTH, long(CURLFTPAUTH_TLS));
+        curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
+        curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
+        session.CAFile = qgetenv(FtpsTestCAVariable);
+        if (!session.CAFile.isEmpty()) {
+            curl_easy_setopt(c, CURLOPT_CAINFO, session.CAFile.constData());
+            curl_easy_setopt(c, CURLOPT_CAPATH, static_cast<const char*>(nullptr));
+        }
+    }
 }
 
 // Deletes the temporary remote file after a failed upload, on a connection of its own (the
@@ -175,7 +224,7 @@ void RemoveTemporary(const TFtpSettings& s, const TFtpTimeLimits& limits, const 
 
 } // namespace
 
-void FtpUpload(const QString& localFile, const TFtpSettings& s, const TFtpTimeLimits& limits)
+void FtpUpload(const QString& localFile, const TFtpSettings& s, const TFtpTimeLimits& limits, const TFtpProgress& progress)
 {
     if (s.Port < 0 || s.Port > 65535)
         throw EValtrixError(QStringLiteral("Номер порта %1 вне диапазона от 0 до 65535").arg(s.Port));
@@ -196,6 +245,12 @@ void FtpUpload(const QString& localFile, const TFtpSettings& s, const TFtpTimeLi
 
     TUploadSource source{&file};
     CURL* c = session.Handle.get();
+    if (progress) {
+        source.Progress = &progress;
+        curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, &ReportProgress);
+        curl_easy_setopt(c, CURLOPT_XFERINFODATA, &source);
+        curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
+    }
     curl_easy_setopt(c, CURLOPT_UPLOAD, 1L);
     curl_easy_setopt(c, CURLOPT_READFUNCTION, &ReadFromFile);
     curl_easy_setopt(c, CURLOPT_READDATA, &source);
@@ -209,14 +264,31 @@ void FtpUpload(const QString& localFile, const TFtpSettings& s, const TFtpTimeLi
     session.Handle.reset();   // the failed connection is closed before the next one opens
     if (source.Started || code == CURLE_QUOTE_ERROR)
         RemoveTemporary(s, limits, name);
+    if (source.Cancelled)
+        throw EFtpCancelled();
     throw EValtrixError(text);
+}
+
+void SetFtpTransferRunner(TFtpTransferRunner runner)
+{
+    Runner() = std::move(runner);
 }
 
 bool UploadExportFile(const QString& localFile, const TFtpSettings& settings, const TFtpTimeLimits& limits)
 {
     try {
-        TWaitCursor wait;
-        FtpUpload(localFile, settings, limits);
+        const TFtpTransfer transfer = [&](const TFtpProgress& progress) {
+            FtpUpload(localFile, settings, limits, progress);
+        };
+        if (const TFtpTransferRunner& runner = Runner()) {
+            runner(localFile, transfer);
+        } else {
+            TWaitCursor wait;
+            transfer({});
+        }
+    } catch (const EFtpCancelled& e) {
+        ShowWarning(e.message());
+        return false;
     } catch (const std::exception& e) {
         ShowError(QStringLiteral("Неудачная попытка отправки файла на сервер. ") + ExceptionText(e));
         return false;

@@ -11,6 +11,7 @@
 #include "core/foundation/UserInteraction.h"
 #include "desktop/common/AppPictures.h"
 #include "desktop/common/DialogInteraction.h"
+#include "desktop/export/FTPSetupDlg.h"
 #include "desktop/main/AboutDlg.h"
 #include "desktop/main/OptionsDlg.h"
 #include "desktop/main/PresentVeruradeDlg.h"
@@ -788,6 +789,12 @@ void TMainForm::OptionsItemClick()
 {
     TOptionsDlg dialog(this);
     dialog.EditOptions(Setup());
+}
+
+void TMainForm::FTPItemClick()
+{
+    TFTPSetupDlg dialog(this);
+    dialog.EditFtp(Setup());
 }
 
 void TMainForm::WindowCascadeItemClick()

@@ -165,6 +165,7 @@ public Q_SLOTS:
     void ExitItemClick();
     void CurrencyItemClick();
     void OptionsItemClick();
+    void FTPItemClick();
     void WindowCascadeItemClick();
     void WindowTileItemClick();
     void WindowArrangeItemClick();

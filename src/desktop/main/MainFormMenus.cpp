@@ -125,6 +125,7 @@ void TMainForm::CreateMenus()
     connect(ExitItem, &QAction::triggered, this, &TMainForm::ExitItemClick);
     connect(CurrencyItem, &QAction::triggered, this, &TMainForm::CurrencyItemClick);
     connect(OptionsItem, &QAction::triggered, this, &TMainForm::OptionsItemClick);
+    connect(FTPItem, &QAction::triggered, this, &TMainForm::FTPItemClick);
     connect(DebugModeItem, &QAction::triggered, this, &TMainForm::DebugModeItemClick);
     connect(WindowCascadeItem, &QAction::triggered, this, &TMainForm::WindowCascadeItemClick);
     connect(WindowTileItem, &QAction::triggered, this, &TMainForm::WindowTileItemClick);
@@ -257,7 +258,6 @@ void TMainForm::CreateToolBars()
     CommandsWithoutWindow = {
         PrintBut, ReportDesignItem,                            // the report list and the report designer
         CurrencyItem, FirmNameItem, PriceGrpItem, CatalogItem, // the reference dialogs
-        FTPItem,                                               // the FTP set-up
     };
 }
 

@@ -1,15 +1,13 @@
 #include "desktop/main/ValtrixApp.h"
 #include "core/config/vxfSetup.h"
 #include "core/db/DM.h"
-#include "core/export/Export.h"
 #include "core/foundation/Error.h"
 #include "core/foundation/QtTranslations.h"
+#include "desktop/export/ExportDlg.h"
 #include "desktop/main/ConfigListDlg.h"
 #include "desktop/main/MainForm.h"
 #include "desktop/main/SplashForm.h"
 #include <QApplication>
-#include <QDesktopServices>
-#include <QUrl>
 
 namespace vx {
 
@@ -73,8 +71,7 @@ void TValtrixApp::StartWindows()
     SetDM(FDM.get());
     progress(20);
 
-    // An export opens the file it wrote with the program the desktop has for it.
-    SetExportFileOpener([](const QString& fileName) { QDesktopServices::openUrl(QUrl::fromLocalFile(fileName)); });
+    InstallDesktopExport();
     FMain = std::make_unique<TMainForm>();
     progress(40);
 

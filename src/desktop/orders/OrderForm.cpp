@@ -6,6 +6,7 @@
 #include "core/engine/vxfConstruction.h"
 #include "core/engine/vxfSizing.h"
 #include "core/export/Export.h"
+#include "desktop/export/ExportDlg.h"
 #include "core/foundation/Error.h"
 #include "core/foundation/Formats.h"
 #include "core/foundation/SpecStream.h"
@@ -896,9 +897,7 @@ bool TOrderForm::EditFittings(TvxfConstruction& position)
 
 void TOrderForm::ExportOrder(TExportKind kind)
 {
-    // An export runs with the values last used for its kind.
-    const TExportDocument document(FOrder.get());
-    vx::RunExport(kind, document, LoadExportValues(kind, document));
+    ExecuteExportDialog(this, kind, TExportDocument(FOrder.get()));
 }
 
 void TOrderForm::AskAndExport(const QString& question, TExportKind kind)

@@ -125,7 +125,7 @@ public Q_SLOTS:
 protected:
     // The fittings dialog on a position (a new one, or the copy being edited); true on OK.
     virtual bool EditFittings(TvxfConstruction& position);
-    // Writes the order in the export's format; the questions before it have been answered.
+    // The export's dialog for the order; the questions before it have been answered.
     virtual void ExportOrder(TExportKind kind);
 
     void closeEvent(QCloseEvent* event) override;
