@@ -10,6 +10,7 @@
 #include "desktop/common/DialogInteraction.h"
 #include "desktop/common/NumEdit.h"
 #include "desktop/main/MainForm.h"
+#include "desktop/export/ExportDlg.h"
 #include "desktop/registry/OrderListForm.h"
 #include "desktop/registry/OrderListModel.h"
 #include "desktop/selection/OrderSelectionForm.h"
@@ -582,6 +583,16 @@ private Q_SLOTS:
         AnswerBoxes(&boxes, {QStringLiteral("Отмена")});
         form->ExportXMLItemClick();
         QCOMPARE(Texts(boxes), QStringList({"Экспортировать данные в формат \"XML\"?"}));
+        // Confirmed (also for the part of the selection), the export's own dialog comes.
+        boxes.clear();
+        AnswerBoxes(&boxes, {QStringLiteral("OK"), QStringLiteral("OK")});
+        bool dialogShown = false;
+        OnModal<TZNExpVBHDlg>([&](TZNExpVBHDlg* dialog) {
+            dialogShown = true;
+            dialog->reject();
+        });
+        form->ExportXMLItemClick();
+        QVERIFY(dialogShown);
     }
 
     void selectionFromThreeRegistryRows()

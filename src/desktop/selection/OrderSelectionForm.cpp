@@ -7,6 +7,7 @@
 #include "core/model/vxfOrderSelection.h"
 #include "core/orders/OrderEditing.h"
 #include "desktop/common/DialogInteraction.h"
+#include "desktop/export/ExportDlg.h"
 #include "desktop/main/MainForm.h"
 #include "desktop/selection/SelectionListView.h"
 #include "desktop/selection/SelectionPropDlg.h"
@@ -586,9 +587,7 @@ void TOrderSelectionForm::PrintSelection()
 
 void TOrderSelectionForm::ExportSelection(TExportKind kind)
 {
-    // An export runs with the values last used for its kind.
-    const TExportDocument document(FSelection.get());
-    vx::RunExport(kind, document, LoadExportValues(kind, document));
+    ExecuteExportDialog(this, kind, TExportDocument(FSelection.get()));
 }
 
 void TOrderSelectionForm::AskAndExport(const QString& question, TExportKind kind)
