@@ -494,6 +494,73 @@ TEST(ReportEngine, TwoPagesWithStretchedBandsInTheTextExport)
                     .startsWith(QStringLiteral("Неизвестный формат файла")));
 }
 
+// The preview shows pages while the rest is laid out, and may stop the building.
+TEST(ReportEngine, PagesArriveOneByOneAndAStoppedBuildKeepsItsPagesNumbered)
+{
+    QStringList rows;
+    for (int i = 1; i <= 40; ++i)
+        rows << QStringLiteral("строка %1").arg(i);
+    for (const int stopAfter : {0, 2}) {
+        SCOPED_TRACE(stopAfter);
+        TListDataset data(rows);
+        TfrReport report;
+        report.LoadFromXml(QByteArray(TwoPageTemplate), QStringLiteral("two.vxr"));
+        report.Datasets.insert(data.Set.Name, &data.Set);
+        report.OnGetValue = [&data](const QString& name, QVariant& value) {
+            if (name == QLatin1String("ROW"))
+                value = data.Rows.value(data.Index);
+        };
+        QList<int> seen;
+        report.OnPageBuilt = [&](int pages) {
+            // Every page reported is finished: its footer is in place.
+            seen << pages;
+            EXPECT_TRUE(report.ExportText().count(QStringLiteral("Стр. ")) >= pages);
+            return stopAfter == 0 || pages < stopAfter;
+        };
+        const bool complete = report.PrepareReport();
+        EXPECT_EQ(complete, stopAfter == 0);
+        if (stopAfter == 0) {
+            ASSERT_GE(report.PageCount(), 3);
+            QList<int> all;
+            for (int p = 1; p <= report.PageCount(); ++p)
+                all << p;
+            EXPECT_EQ(seen, all);
+        } else {
+            ASSERT_EQ(report.PageCount(), stopAfter);
+            EXPECT_EQ(seen, (QList<int>{1, 2}));
+        }
+        const QString text = report.ExportText();
+        EXPECT_TRUE(text.contains(QStringLiteral("Стр. %1 из %1").arg(report.PageCount()))) << text.toStdString();
+        EXPECT_FALSE(text.contains(QChar(1)));
+    }
+}
+
+// Rich text and the workbook: the order of the texts, numbers as numbers, codes as texts.
+TEST(ReportEngine, RtfAndXlsxCarryTheLines)
+{
+    TListDataset data({QStringLiteral("{скобки} и \\"), QStringLiteral("0012"), QStringLiteral("1 234,5")});
+    TfrReport report;
+    report.LoadFromXml(QByteArray(TwoPageTemplate), QStringLiteral("two.vxr"));
+    report.Datasets.insert(data.Set.Name, &data.Set);
+    report.OnGetValue = [&data](const QString& name, QVariant& value) {
+        if (name == QLatin1String("ROW"))
+            value = data.Rows.value(data.Index);
+    };
+    report.PrepareReport();
+    const QByteArray rtf = report.ExportRtf();
+    EXPECT_TRUE(rtf.startsWith("{\\rtf1"));
+    EXPECT_TRUE(rtf.contains("\\{\\u1089?\\u1082?")) << rtf.constData();   // "{ск" escaped
+    EXPECT_TRUE(rtf.contains(" 0012\\cell"));
+    EXPECT_EQ(rtf.count("\\row"), 7);   // title, header, three rows, summary, footer
+
+    QTemporaryDir dir;
+    const QString xlsx = dir.filePath(QStringLiteral("two.xlsx"));
+    report.ExportToFile(xlsx);
+    QFile f(xlsx);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.read(2), QByteArray("PK"));
+}
+
 TEST(ReportEngine, TemplateFaultsNameTheFile)
 {
     TfrReport report;

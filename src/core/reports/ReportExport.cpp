@@ -291,7 +291,7 @@ QString TfrReport::ExportHtml() const
 
 QStringList TfrReport::ExportExtensions()
 {
-    return {QStringLiteral("pdf"), QStringLiteral("csv"), QStringLiteral("html"), QStringLiteral("htm"),
+    return {QStringLiteral("pdf"), QStringLiteral("xlsx"), QStringLiteral("rtf"), QStringLiteral("csv"), QStringLiteral("html"), QStringLiteral("htm"),
             QStringLiteral("txt"), QStringLiteral("png"), QStringLiteral("jpg"),  QStringLiteral("jpeg"),
             QStringLiteral("bmp"), QStringLiteral("tif"), QStringLiteral("tiff")};
 }
@@ -302,6 +302,10 @@ void TfrReport::ExportToFile(const QString& fileName) const
     auto writeText = [&fileName](const QString& text) { WriteOutput(fileName, text.toUtf8()); };
     if (ext == QLatin1String("pdf"))
         ExportToPdf(fileName);
+    else if (ext == QLatin1String("xlsx"))
+        ExportXlsx(fileName);
+    else if (ext == QLatin1String("rtf"))
+        WriteOutput(fileName, ExportRtf());
     else if (ext == QLatin1String("csv"))
         writeText(ExportCsv());
     else if (ext == QLatin1String("html") || ext == QLatin1String("htm"))

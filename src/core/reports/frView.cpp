@@ -101,7 +101,11 @@ void TfrMemoView::Draw(QPainter& painter, double scaleX, double scaleY, QPointF 
         painter.setPen(Color);
         const QRectF inner(r.left() + GapX * scaleX, r.top() + GapY * scaleY, r.width() - 2 * GapX * scaleX,
                            r.height() - 2 * GapY * scaleY);
-        painter.drawText(inner, TextFlags(), Text);
+        // A page shown while the report is still being built does not know the page count.
+        if (Text.contains(TotalMarker))
+            painter.drawText(inner, TextFlags(), QString(Text).replace(TotalMarker, QStringLiteral("…")));
+        else
+            painter.drawText(inner, TextFlags(), Text);
     }
     DrawFrame(painter, r, scaleX);
 }
