@@ -15,6 +15,7 @@
 #include "desktop/main/OptionsDlg.h"
 #include "desktop/main/PresentVeruradeDlg.h"
 #include "desktop/orders/OrderForm.h"
+#include "desktop/reports/PrinterOutput.h"
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QScreen>
@@ -25,7 +26,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
-#include <QPageSetupDialog>
+#include <QPrintDialog>
 #include <QPrinter>
 #include <QStatusBar>
 #include <QStatusTipEvent>
@@ -689,8 +690,15 @@ QPrinter& TMainForm::Printer()
 
 void TMainForm::PrinterSetupClick()
 {
-    QPageSetupDialog dialog(&Printer(), this);
-    dialog.exec();
+    // The platform's printer dialog; the printer chosen there prints this session's documents.
+    QPrinter& printer = Printer();
+    const QString current = CurrentPrinterName();
+    if (!current.isEmpty())
+        printer.setPrinterName(current);
+    QPrintDialog dialog(&printer, this);
+    dialog.setWindowTitle(QStringLiteral("Настройка принтера"));
+    if (dialog.exec() == QDialog::Accepted)
+        SetCurrentPrinterName(printer.printerName());
 }
 
 void TMainForm::ExitItemClick()

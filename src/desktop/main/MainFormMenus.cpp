@@ -256,7 +256,7 @@ void TMainForm::CreateToolBars()
     CommandsWithoutWindow = {
         OrderListItem, OrderListBut,                           // the order registry window
         NewOrderSelectionItem,                                 // the selection window
-        PrintBut, ReportDesignItem,                            // the report list and the report designer
+        ReportDesignItem,                                      // the report designer
         CurrencyItem, FirmNameItem, PriceGrpItem, CatalogItem, // the reference dialogs
         FTPItem,                                               // the FTP set-up
     };
