@@ -15,6 +15,7 @@
 #include "core/reports/AmountInWords.h"
 #include "core/reports/DM_Report.h"
 #include "core/reports/frReport.h"
+#include "core/reports/frReportContext.h"
 #include "core/reports/ReportList.h"
 #include "core/reports/vxfFRDrawView.h"
 #include "TestSupport.h"
@@ -559,6 +560,64 @@ TEST(ReportEngine, RtfAndXlsxCarryTheLines)
     QFile f(xlsx);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.read(2), QByteArray("PK"));
+}
+
+// Texts are laid out once and drawn again from their glyphs: the page looks as the painter's
+// own text drawing makes it, for every alignment, wrapping and line break.
+TEST(ReportEngine, LaidOutTextsDrawAsThePainterDrawsThem)
+{
+    const QString longText = QStringLiteral("Ножницы поворотные «Вектор», FFB 400-800, левые, с длинным продолжением");
+    const struct {
+        const char* Name;
+        int Flags;
+        QString Text;
+        bool Underline;
+    } cases[] = {
+        {"left top", Qt::AlignLeft | Qt::AlignTop, QStringLiteral("Артикул VK-1201"), false},
+        {"right", Qt::AlignRight | Qt::AlignTop, QStringLiteral("1 234,50"), false},
+        {"centre", Qt::AlignHCenter | Qt::AlignVCenter, QStringLiteral("№"), false},
+        {"bottom", Qt::AlignLeft | Qt::AlignBottom, QStringLiteral("внизу"), false},
+        {"wrapped", Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, longText, false},
+        {"wrapped right", Qt::AlignRight | Qt::AlignVCenter | Qt::TextWordWrap, longText, false},
+        {"line breaks", Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, QStringLiteral("первая\nвторая\r\nтретья"), false},
+        {"cut at the bottom", Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, longText + longText + longText, false},
+        {"underlined", Qt::AlignLeft | Qt::AlignTop, QStringLiteral("подчеркнуто"), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TfrMemoView memo;
+        memo.FontSize = 9;
+        memo.Underline = c.Underline;
+        const double scale = 150 / 25.4;
+        const QFont font = memo.PixelFont(scale);
+        const QRectF rect(7.3, 5.6, 240.5, 60.25);
+        auto draw = [&](bool laidOut) {
+            QImage image(260, 80, QImage::Format_RGB32);
+            image.fill(Qt::white);
+            QPainter painter(&image);
+            painter.setFont(font);
+            painter.setPen(Qt::black);
+            if (laidOut) {
+                DrawLaidOutText(painter, rect, c.Flags, c.Text, memo.PixelFontId(scale));
+                DrawLaidOutText(painter, rect, c.Flags, c.Text, memo.PixelFontId(scale));   // from the cache
+            } else {
+                painter.drawText(rect, c.Flags, c.Text);
+                painter.drawText(rect, c.Flags, c.Text);
+            }
+            return image;
+        };
+        const QImage expected = draw(false), actual = draw(true);
+        int differing = 0, ink = 0;
+        for (int y = 0; y < expected.height(); ++y)
+            for (int x = 0; x < expected.width(); ++x) {
+                if (qGray(expected.pixel(x, y)) < 128)
+                    ++ink;
+                if (qAbs(qGray(expected.pixel(x, y)) - qGray(actual.pixel(x, y))) > 64)
+                    ++differing;
+            }
+        EXPECT_GT(ink, 20);
+        EXPECT_LE(differing, ink / 50) << "of " << ink;
+    }
 }
 
 TEST(ReportEngine, TemplateFaultsNameTheFile)

@@ -38,8 +38,9 @@ void TfrReport::RenderPage(QPainter& painter, int page, double scaleX, double sc
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, true);
     painter.setRenderHint(QPainter::TextAntialiasing, true);
-    for (const auto& o : FPages[size_t(page)].Objects)
-        o->Draw(painter, scaleX, scaleY, offset);
+    for (const TfrView::TLayer layer : {TfrView::TLayer::Fill, TfrView::TLayer::Content, TfrView::TLayer::Frame})
+        for (const auto& o : FPages[size_t(page)].Objects)
+            o->DrawLayer(painter, layer, scaleX, scaleY, offset);
     painter.restore();
 }
 

@@ -4,10 +4,9 @@
 
 namespace vx {
 
-void TvxfFRDrawView::Draw(QPainter& painter, double scaleX, double scaleY, QPointF offset) const
+void TvxfFRDrawView::DrawContent(QPainter& painter, const QRect& r, double scaleX, double scaleY) const
 {
-    const QRect r = PixelRect(scaleX, scaleY, offset);
-    DrawBackground(painter, r);
+    Q_UNUSED(scaleX);
     if (Bound) {
         if (DrawRoutine) {
             painter.save();
@@ -29,7 +28,6 @@ void TvxfFRDrawView::Draw(QPainter& painter, double scaleX, double scaleY, QPoin
                          Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip, SketchPlaceholder);
         painter.restore();
     }
-    DrawFrame(painter, r, scaleX);
 }
 
 } // namespace vx
