@@ -680,6 +680,21 @@ TEST_F(Reports, SketchObjectBoundAndUnbound)
     EXPECT_EQ(boundRed, 0);
     EXPECT_GT(boundDark, 500);
 
+    // The sketch keeps its proportions at every scale: a preview's whole page shows what the
+    // printed page shows, only smaller.
+    auto darkShare = [&](double scale) {
+        QImage image(int(90 * scale), int(70 * scale), QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        bound.Draw(painter, scale, scale, QPointF(0, 0));
+        painter.end();
+        const QRect frame = QRect(int(6 * scale), int(6 * scale), int(78 * scale), int(58 * scale));
+        return double(RedAndDark(image, frame).second) / (frame.width() * frame.height());
+    };
+    const double small = darkShare(1.5), large = darkShare(12);
+    EXPECT_LT(small, large * 1.6) << small << " " << large;
+    EXPECT_GT(small, large / 1.6) << small << " " << large;
+
     // Bound without a position: blank inside its frame.
     DM_Report().ClearSource();
     TvxfFRDrawView empty = view;

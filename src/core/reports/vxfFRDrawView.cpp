@@ -6,11 +6,16 @@ namespace vx {
 
 void TvxfFRDrawView::DrawContent(QPainter& painter, const QRect& r, double scaleX, double scaleY) const
 {
-    Q_UNUSED(scaleX);
     if (Bound) {
-        if (DrawRoutine) {
+        if (DrawRoutine && r.width() > 0 && r.height() > 0) {
+            // The routine draws as on a page of 96 dots per inch (its pens, margins and texts in
+            // screen pixels): scaled, the sketch keeps its proportions at every zoom and on every
+            // device.
+            const double k = scaleX * 25.4 / 96;
             painter.save();
-            DrawRoutine(painter, QRect(r.left(), r.top(), r.width(), r.height()), BoundData);
+            painter.translate(r.topLeft());
+            painter.scale(k, k);
+            DrawRoutine(painter, QRect(0, 0, int(r.width() / k), int(r.height() / k)), BoundData);
             painter.restore();
         }
     } else {

@@ -22,7 +22,6 @@
 #include <QScrollBar>
 #include <QShortcut>
 #include <QSpinBox>
-#include <QSplitter>
 #include <QStatusBar>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -37,7 +36,9 @@ namespace vx {
 
 TPreviewPages::TPreviewPages(const TfrReport& report, QWidget* parent) : QAbstractScrollArea(parent), FReport(report)
 {
+    // The pages lie on a grey desk.
     viewport()->setAutoFillBackground(true);
+    viewport()->setBackgroundRole(QPalette::Window);
     QPalette p = viewport()->palette();
     p.setColor(QPalette::Window, QColor(128, 128, 128));
     viewport()->setPalette(p);
@@ -323,10 +324,11 @@ TPreviewForm::TPreviewForm(TfrReport& report, QWidget* parent) : QDialog(parent)
     Thumbnails->setIconSize(QSize(TPreviewThumbnails::Width, int(TPreviewThumbnails::Width * 1.45)));
     Thumbnails->setSpacing(6);
     Thumbnails->setFixedWidth(TPreviewThumbnails::Width + 40);
-    auto* splitter = new QSplitter(this);
-    splitter->addWidget(Thumbnails);
-    splitter->addWidget(Pages);
-    splitter->setStretchFactor(1, 1);
+    auto* pagesRow = new QHBoxLayout;
+    pagesRow->setContentsMargins(0, 0, 0, 0);
+    pagesRow->setSpacing(0);
+    pagesRow->addWidget(Thumbnails);
+    pagesRow->addWidget(Pages, 1);
 
     auto* status = new QStatusBar(this);
     status->setSizeGripEnabled(false);
@@ -347,7 +349,7 @@ TPreviewForm::TPreviewForm(TfrReport& report, QWidget* parent) : QDialog(parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(ToolBar);
-    layout->addWidget(splitter, 1);
+    layout->addLayout(pagesRow, 1);
     layout->addWidget(status);
 
     connect(WholePageAction, &QAction::triggered, this,
@@ -400,7 +402,8 @@ TPreviewForm::TPreviewForm(TfrReport& report, QWidget* parent) : QDialog(parent)
 
     const QRect screen = QApplication::primaryScreen() ? QApplication::primaryScreen()->availableGeometry()
                                                        : QRect(0, 0, 1024, 768);
-    resize(std::min(1100, screen.width() - 40), std::min(900, screen.height() - 60));
+    resize(std::min(1100, screen.width() - 40), std::min(900, screen.height() - 80));
+    move(screen.center() - rect().center());
     UpdateCommands();
 }
 

@@ -25,10 +25,13 @@ QStringList InstalledPrinters()
 
 QString CurrentPrinterName()
 {
+    const QStringList printers = InstalledPrinters();
     const QString chosen = SessionPrinter();
-    if (!chosen.isEmpty() && InstalledPrinters().contains(chosen))
+    if (!chosen.isEmpty() && printers.contains(chosen))
         return chosen;
-    return QPrinterInfo::defaultPrinterName();
+    // Without a default printer, the first one installed.
+    const QString system = QPrinterInfo::defaultPrinterName();
+    return !system.isEmpty() || printers.isEmpty() ? system : printers.first();
 }
 
 void SetCurrentPrinterName(const QString& name)

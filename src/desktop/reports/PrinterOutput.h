@@ -12,7 +12,7 @@ class TfrReport;
 // The installed printers, as the report list offers them.
 QStringList InstalledPrinters();
 // The printer documents go to: the one chosen in "&Настройка принтера..." during this session,
-// else the system's default.
+// else the system's default, else the first one installed.
 QString CurrentPrinterName();
 void SetCurrentPrinterName(const QString& name);
 

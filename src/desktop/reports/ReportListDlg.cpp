@@ -57,12 +57,16 @@ TReportListDlg::TReportListDlg(QWidget* parent) : QDialog(parent)
     Grid->verticalHeader()->hide();
     Grid->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
     Grid->setItemDelegateForColumn(CopiesColumn, new TCopiesDelegate(Grid));
-    // Column widths in characters, as the register's grid always had them.
+    // Column widths in characters, as the register's grid always had them, never narrower than
+    // their captions; "Документ" takes the rest of the grid.
     const int ch = fontMetrics().averageCharWidth();
-    Grid->setColumnWidth(MarkColumn, 8 * ch);
-    Grid->setColumnWidth(CopiesColumn, 7 * ch);
-    Grid->setColumnWidth(NameColumn, 69 * ch);
+    const int chars[] = {8, 7};
+    for (int c = MarkColumn; c <= CopiesColumn; ++c)
+        Grid->setColumnWidth(c, std::max(chars[c] * ch, Grid->horizontalHeader()->fontMetrics().horizontalAdvance(
+                                                            Grid->horizontalHeaderItem(c)->text())
+                                                            + 2 * ch + 8));
     Grid->horizontalHeader()->setStretchLastSection(true);
+    Grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     Grid->setWordWrap(false);
 
     PreviewBut = new QPushButton(QStringLiteral("Просмотр"), this);
