@@ -217,9 +217,12 @@ QFont TfrMemoView::PixelFont(double pixelsPerMm) const
 int TfrMemoView::PixelFontId(double pixelsPerMm) const
 {
     TTextCache& cache = TextCache();
+    // Printers and PDF get whole-pixel glyph advances at their resolution, which write shorter
+    // documents; the screen keeps the outlines' own advances, so that zooming scales the lines.
+    const bool hinted = pixelsPerMm >= 20;
     const TFontKey key{FontFamily.isEmpty() ? ReportFontFamily() : FontFamily,
                        std::max(1, int(std::lround(PointsToMm(FontSize) * pixelsPerMm))),
-                       (Bold ? 1 : 0) | (Italic ? 2 : 0) | (Underline ? 4 : 0)};
+                       (Bold ? 1 : 0) | (Italic ? 2 : 0) | (Underline ? 4 : 0) | (hinted ? 8 : 0)};
     auto it = cache.FontIds.constFind(key);
     if (it != cache.FontIds.constEnd())
         return *it;
@@ -231,7 +234,7 @@ int TfrMemoView::PixelFontId(double pixelsPerMm) const
     f.setBold(Bold);
     f.setItalic(Italic);
     f.setUnderline(Underline);
-    f.setHintingPreference(QFont::PreferNoHinting);
+    f.setHintingPreference(hinted ? QFont::PreferFullHinting : QFont::PreferNoHinting);
     cache.Fonts.push_back(f);
     const int id = int(cache.Fonts.size()) - 1;
     cache.FontIds.insert(key, id);
