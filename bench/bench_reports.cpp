@@ -1,5 +1,6 @@
 // The order specification template of a 1,000-position order (one- and two-sash windows of the
-// demo catalog, each with its sketch, complects and items) built and written to PDF.
+// demo catalog, each with its sketch, complects and items): built, its first page as the preview
+// shows it, and written to PDF and Excel.
 #include "core/config/ConfigList.h"
 #include "core/config/vxfSetup.h"
 #include "core/db/DM.h"
@@ -15,6 +16,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
@@ -67,6 +70,7 @@ struct TBench {
     TvxfOrder Order;
     QString Template;
     QString Pdf;
+    QString Xlsx;
 
     TBench()
     {
@@ -88,6 +92,7 @@ struct TBench {
                        ? qEnvironmentVariable("VX_BENCH_TEMPLATE")
                        : QDir(RunPaths().ReportDir).filePath(QStringLiteral("order_spec.vxr"));
         Pdf = Temp.filePath(QStringLiteral("spec.pdf"));
+        Xlsx = Temp.filePath(QStringLiteral("spec.xlsx"));
 
         Order.OrderNo = QStringLiteral("1000");
         Order.Customer = QStringLiteral("ООО «Большой заказ»");
@@ -123,6 +128,61 @@ void BM_OrderSpecBuild(benchmark::State& state)
     state.counters["pages"] = pages;
 }
 
+// The PDF writing alone, of pages built once: how the whole PDF's time divides.
+void BM_OrderSpecPdfWrite(benchmark::State& state)
+{
+    TBench& b = Bench();
+    TfrReport report;
+    BuildReport(report, b.Template, TReportDocument{&b.Order, nullptr});
+    for (auto _ : state)
+        report.ExportToPdf(b.Pdf);
+    DM_Report().ClearSource();
+    state.counters["pages"] = report.PageCount();
+}
+
+// The preview's first page: the template loaded, the building up to the end of the first page,
+// and that page drawn at screen resolution (the building stops there, as the preview's "Отмена").
+void BM_OrderSpecFirstPage(benchmark::State& state)
+{
+    TBench& b = Bench();
+    for (auto _ : state) {
+        TfrReport report;
+        DM_Report().SetSource(&b.Order);
+        report.LoadFromFile(b.Template);
+        DM_Report().AttachReport(&report);
+        QImage screen;
+        report.OnPageBuilt = [&](int pages) {
+            if (pages == 1) {
+                const double scale = 96 / 25.4;
+                screen = QImage(int(report.PreparedPage(0).Width * scale), int(report.PreparedPage(0).Height * scale),
+                                QImage::Format_RGB32);
+                screen.fill(Qt::white);
+                QPainter painter(&screen);
+                report.RenderPage(painter, 0, scale, scale);
+            }
+            return false;
+        };
+        report.PrepareReport();
+        benchmark::DoNotOptimize(screen.bits());
+        DM_Report().ClearSource();
+    }
+}
+
+void BM_OrderSpecXlsx(benchmark::State& state)
+{
+    TBench& b = Bench();
+    int pages = 0;
+    for (auto _ : state) {
+        TfrReport report;
+        BuildReport(report, b.Template, TReportDocument{&b.Order, nullptr});
+        report.ExportToFile(b.Xlsx);
+        pages = report.PageCount();
+        DM_Report().ClearSource();
+    }
+    state.counters["pages"] = pages;
+    state.counters["MB"] = double(QFileInfo(b.Xlsx).size()) / 1e6;
+}
+
 void BM_OrderSpecPdf(benchmark::State& state)
 {
     TBench& b = Bench();
@@ -142,6 +202,9 @@ void BM_OrderSpecPdf(benchmark::State& state)
 
 BENCHMARK(BM_OrderSpecBuild)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_OrderSpecPdf)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_OrderSpecPdfWrite)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_OrderSpecFirstPage)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_OrderSpecXlsx)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 int main(int argc, char** argv)
 {

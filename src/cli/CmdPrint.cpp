@@ -123,7 +123,7 @@ int EvalCommand(const QStringList& args)
 
 const TCommandRegistration PrintRegistration(
     "print",
-    "print DOCUMENT [--template NAME_OR_FILE] -o OUT.pdf|csv|html|txt|png|jpg|bmp|tif\n"
+    "print DOCUMENT [--template NAME_OR_FILE] -o OUT.pdf|xlsx|rtf|csv|html|txt|png|jpg|bmp|tif\n"
     "      печать заказа (.vfo370, .vfo) или выборки (.vfs370) по шаблону отчета;\n"
     "      по умолчанию первый шаблон вида документа",
     PrintCommand);

@@ -53,7 +53,8 @@ TEST_F(FullDiskCli, NoCommandReportsSuccessOrDamagesAFileWhenTheDiskIsFull)
     const QByteArray old("the previous file");
     const QStringList outputs = {QStringLiteral("S1.vfs370"), QStringLiteral("tbm.txt"), QStringLiteral("vorne.txt"),
                                  QStringLiteral("order.xml"), QStringLiteral("r.pdf"),   QStringLiteral("r.csv"),
-                                 QStringLiteral("r.html"),    QStringLiteral("r.txt"),   QStringLiteral("r.png")};
+                                 QStringLiteral("r.html"),    QStringLiteral("r.txt"),   QStringLiteral("r.png"),
+                                 QStringLiteral("r.xlsx"),    QStringLiteral("r.rtf")};
     for (const QString& name : outputs)
         WriteText(In(name), old);
     Fill();
@@ -66,7 +67,7 @@ TEST_F(FullDiskCli, NoCommandReportsSuccessOrDamagesAFileWhenTheDiskIsFull)
         {"export", "vorne", file, "--file", In("vorne.txt"), "--yes"},
         {"export", "xml", file, "--file", In("order.xml"), "--upload", "--yes"},
     };
-    for (const char* ext : {"pdf", "csv", "html", "txt", "png"})
+    for (const char* ext : {"pdf", "csv", "html", "txt", "png", "xlsx", "rtf"})
         commands.append({"print", file, "-o", In(QStringLiteral("r.") + QLatin1String(ext))});
     for (const QStringList& args : commands) {
         SCOPED_TRACE(args.join(QLatin1Char(' ')).toStdString());

@@ -236,7 +236,7 @@ private Q_SLOTS:
         } cases[] = {
             {&TChildCommands::Save, {Main->SaveItem, Main->SaveAllItem, Main->SaveBut}},
             {&TChildCommands::SaveAs, {Main->SaveAsItem}},
-            {&TChildCommands::Print, {}},
+            {&TChildCommands::Print, {Main->PrintBut}},
             {&TChildCommands::Properties, {Main->OrderPropBut}},
             {&TChildCommands::NewPosition, {Main->NewPosBut}},
             {&TChildCommands::EditPosition, {Main->EditPosBut}},
@@ -279,7 +279,7 @@ private Q_SLOTS:
         QVERIFY(!Main->SaveItem->isEnabled());
         QVERIFY(!Main->SaveBut->isEnabled());
         QVERIFY(Main->SaveAsItem->isEnabled());
-        QVERIFY(!Main->PrintBut->isEnabled());   // printing has no window in this build
+        QVERIFY(Main->PrintBut->isEnabled());
         QVERIFY(Main->OrderToolBar->isVisible());
         QVERIFY(!Main->RegistryToolBar->isVisible());
         QCOMPARE(TopMenus(), QStringList({QStringLiteral("&Файл"), QStringLiteral("&Заказ"), QStringLiteral("&Установки"),

@@ -570,7 +570,7 @@ private Q_SLOTS:
         QVERIFY(loaded->RecalcItem->isEnabled());
         QVERIFY(loaded->CopyItem->isEnabled());
         QVERIFY(!loaded->PasteItem->isEnabled());
-        QVERIFY(!Main->PrintBut->isEnabled());   // printing has no window in this build
+        QVERIFY(Main->PrintBut->isEnabled());   // the order has active positions
         // Editing is the fittings dialog on a copy.
         OrderAnswers().Fittings = [](TvxfConstruction& p) {
             p.Name = QStringLiteral("edited");
@@ -632,7 +632,7 @@ private Q_SLOTS:
         QVERIFY(commands.EditPosition && commands.DeletePosition);
         QVERIFY(Main->EditPosBut->isEnabled());
         QVERIFY(Main->DeletePosBut->isEnabled());
-        QVERIFY(!Main->PrintBut->isEnabled());   // printing has no window in this build
+        QVERIFY(Main->PrintBut->isEnabled());   // the order has active positions
 
         form->SortNameItemClick();
         QVERIFY(form->ChildCommands().Save);

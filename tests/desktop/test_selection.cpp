@@ -13,6 +13,7 @@
 #include "desktop/export/ExportDlg.h"
 #include "desktop/registry/OrderListForm.h"
 #include "desktop/registry/OrderListModel.h"
+#include "desktop/reports/ReportListDlg.h"
 #include "desktop/selection/OrderSelectionForm.h"
 #include "desktop/selection/SelectionListView.h"
 #include "desktop/selection/SelectionPropDlg.h"
@@ -553,15 +554,20 @@ private Q_SLOTS:
         int printed = 0;
         TOrderSelectionForm* form = AddForm();
         form->AddOrdersFromFiles({Demo(QStringLiteral("1002")), Demo(QStringLiteral("1003"))});
-        // Without a report list printing stays off.
-        QVERIFY(!form->ChildCommands().Print);
-        form->PrintSelection();
-        TOrderSelectionForm::SetPrintHandler([&](QWidget*, TvxfOrderSelection& s) { printed += s.ActiveCount(); });
+        // Printing opens the report list of the selection documents.
         QVERIFY(form->ChildCommands().Print);
+        int kind = 0;
+        OnModal<TReportListDlg>([&](TReportListDlg* dialog) {
+            kind = dialog->Document().Kind();
+            dialog->reject();
+        });
+        form->PrintSelection();
+        QCOMPARE(kind, SelectionReportKind);
+        TOrderSelectionForm::SetPrintHandler([&](QWidget*, TvxfOrderSelection& s) { printed += s.ActiveCount(); });
         QVERIFY(form->ExportXMLItem->isEnabled());
-        Main->PrintBut->trigger();   // the main window's button has no report list in this build
+        Main->PrintBut->trigger();
         form->ExecuteCommand(TChildCommand::Print);
-        QCOMPARE(printed, 2);
+        QCOMPARE(printed, 4);
 
         form->ListView->header()->sectionClicked(ColActive);
         QCOMPARE(form->Selection().ActiveCount(), 0);
@@ -574,7 +580,7 @@ private Q_SLOTS:
         form->ExportXMLItemClick();
         form->ExportTBMItemClick();
         form->ExportVorneItemClick();
-        QCOMPARE(printed, 2);
+        QCOMPARE(printed, 4);
 
         // One included item: the export asks first.
         form->ListView->topLevelItem(1)->setCheckState(ColActive, Qt::Checked);

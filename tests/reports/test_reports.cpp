@@ -15,6 +15,7 @@
 #include "core/reports/AmountInWords.h"
 #include "core/reports/DM_Report.h"
 #include "core/reports/frReport.h"
+#include "core/reports/frReportContext.h"
 #include "core/reports/ReportList.h"
 #include "core/reports/vxfFRDrawView.h"
 #include "TestSupport.h"
@@ -494,6 +495,131 @@ TEST(ReportEngine, TwoPagesWithStretchedBandsInTheTextExport)
                     .startsWith(QStringLiteral("Неизвестный формат файла")));
 }
 
+// The preview shows pages while the rest is laid out, and may stop the building.
+TEST(ReportEngine, PagesArriveOneByOneAndAStoppedBuildKeepsItsPagesNumbered)
+{
+    QStringList rows;
+    for (int i = 1; i <= 40; ++i)
+        rows << QStringLiteral("строка %1").arg(i);
+    for (const int stopAfter : {0, 2}) {
+        SCOPED_TRACE(stopAfter);
+        TListDataset data(rows);
+        TfrReport report;
+        report.LoadFromXml(QByteArray(TwoPageTemplate), QStringLiteral("two.vxr"));
+        report.Datasets.insert(data.Set.Name, &data.Set);
+        report.OnGetValue = [&data](const QString& name, QVariant& value) {
+            if (name == QLatin1String("ROW"))
+                value = data.Rows.value(data.Index);
+        };
+        QList<int> seen;
+        report.OnPageBuilt = [&](int pages) {
+            // Every page reported is finished: its footer is in place.
+            seen << pages;
+            EXPECT_TRUE(report.ExportText().count(QStringLiteral("Стр. ")) >= pages);
+            return stopAfter == 0 || pages < stopAfter;
+        };
+        const bool complete = report.PrepareReport();
+        EXPECT_EQ(complete, stopAfter == 0);
+        if (stopAfter == 0) {
+            ASSERT_GE(report.PageCount(), 3);
+            QList<int> all;
+            for (int p = 1; p <= report.PageCount(); ++p)
+                all << p;
+            EXPECT_EQ(seen, all);
+        } else {
+            ASSERT_EQ(report.PageCount(), stopAfter);
+            EXPECT_EQ(seen, (QList<int>{1, 2}));
+        }
+        const QString text = report.ExportText();
+        EXPECT_TRUE(text.contains(QStringLiteral("Стр. %1 из %1").arg(report.PageCount()))) << text.toStdString();
+        EXPECT_FALSE(text.contains(QChar(1)));
+    }
+}
+
+// Rich text and the workbook: the order of the texts, numbers as numbers, codes as texts.
+TEST(ReportEngine, RtfAndXlsxCarryTheLines)
+{
+    TListDataset data({QStringLiteral("{скобки} и \\"), QStringLiteral("0012"), QStringLiteral("1 234,5")});
+    TfrReport report;
+    report.LoadFromXml(QByteArray(TwoPageTemplate), QStringLiteral("two.vxr"));
+    report.Datasets.insert(data.Set.Name, &data.Set);
+    report.OnGetValue = [&data](const QString& name, QVariant& value) {
+        if (name == QLatin1String("ROW"))
+            value = data.Rows.value(data.Index);
+    };
+    report.PrepareReport();
+    const QByteArray rtf = report.ExportRtf();
+    EXPECT_TRUE(rtf.startsWith("{\\rtf1"));
+    EXPECT_TRUE(rtf.contains("\\{\\u1089?\\u1082?")) << rtf.constData();   // "{ск" escaped
+    EXPECT_TRUE(rtf.contains(" 0012\\cell"));
+    EXPECT_EQ(rtf.count("\\row"), 7);   // title, header, three rows, summary, footer
+
+    QTemporaryDir dir;
+    const QString xlsx = dir.filePath(QStringLiteral("two.xlsx"));
+    report.ExportToFile(xlsx);
+    QFile f(xlsx);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.read(2), QByteArray("PK"));
+}
+
+// Texts are laid out once and drawn again from their glyphs: the page looks as the painter's
+// own text drawing makes it, for every alignment, wrapping and line break.
+TEST(ReportEngine, LaidOutTextsDrawAsThePainterDrawsThem)
+{
+    const QString longText = QStringLiteral("Ножницы поворотные «Вектор», FFB 400-800, левые, с длинным продолжением");
+    const struct {
+        const char* Name;
+        int Flags;
+        QString Text;
+        bool Underline;
+    } cases[] = {
+        {"left top", Qt::AlignLeft | Qt::AlignTop, QStringLiteral("Артикул VK-1201"), false},
+        {"right", Qt::AlignRight | Qt::AlignTop, QStringLiteral("1 234,50"), false},
+        {"centre", Qt::AlignHCenter | Qt::AlignVCenter, QStringLiteral("№"), false},
+        {"bottom", Qt::AlignLeft | Qt::AlignBottom, QStringLiteral("внизу"), false},
+        {"wrapped", Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, longText, false},
+        {"wrapped right", Qt::AlignRight | Qt::AlignVCenter | Qt::TextWordWrap, longText, false},
+        {"line breaks", Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, QStringLiteral("первая\nвторая\r\nтретья"), false},
+        {"cut at the bottom", Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, longText + longText + longText, false},
+        {"underlined", Qt::AlignLeft | Qt::AlignTop, QStringLiteral("подчеркнуто"), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TfrMemoView memo;
+        memo.FontSize = 9;
+        memo.Underline = c.Underline;
+        const double scale = 150 / 25.4;
+        const QFont font = memo.PixelFont(scale);
+        const QRectF rect(7.3, 5.6, 240.5, 60.25);
+        auto draw = [&](bool laidOut) {
+            QImage image(260, 80, QImage::Format_RGB32);
+            image.fill(Qt::white);
+            QPainter painter(&image);
+            painter.setFont(font);
+            painter.setPen(Qt::black);
+            if (laidOut) {
+                DrawLaidOutText(painter, rect, c.Flags, c.Text, memo.PixelFontId(scale));
+                DrawLaidOutText(painter, rect, c.Flags, c.Text, memo.PixelFontId(scale));   // from the cache
+            } else {
+                painter.drawText(rect, c.Flags, c.Text);
+                painter.drawText(rect, c.Flags, c.Text);
+            }
+            return image;
+        };
+        const QImage expected = draw(false), actual = draw(true);
+        int differing = 0, ink = 0;
+        for (int y = 0; y < expected.height(); ++y)
+            for (int x = 0; x < expected.width(); ++x) {
+                if (qGray(expected.pixel(x, y)) < 128)
+                    ++ink;
+                if (qAbs(qGray(expected.pixel(x, y)) - qGray(actual.pixel(x, y))) > 64)
+                    ++differing;
+            }
+        EXPECT_GT(ink, 20);
+        EXPECT_LE(differing, ink / 50) << "of " << ink;
+    }
+}
+
 TEST(ReportEngine, TemplateFaultsNameTheFile)
 {
     TfrReport report;
@@ -553,6 +679,21 @@ TEST_F(Reports, SketchObjectBoundAndUnbound)
     const auto [boundRed, boundDark] = RedAndDark(DrawSketch(bound), inside);
     EXPECT_EQ(boundRed, 0);
     EXPECT_GT(boundDark, 500);
+
+    // The sketch keeps its proportions at every scale: a preview's whole page shows what the
+    // printed page shows, only smaller.
+    auto darkShare = [&](double scale) {
+        QImage image(int(90 * scale), int(70 * scale), QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        bound.Draw(painter, scale, scale, QPointF(0, 0));
+        painter.end();
+        const QRect frame = QRect(int(6 * scale), int(6 * scale), int(78 * scale), int(58 * scale));
+        return double(RedAndDark(image, frame).second) / (frame.width() * frame.height());
+    };
+    const double small = darkShare(1.5), large = darkShare(12);
+    EXPECT_LT(small, large * 1.6) << small << " " << large;
+    EXPECT_GT(small, large / 1.6) << small << " " << large;
 
     // Bound without a position: blank inside its frame.
     DM_Report().ClearSource();

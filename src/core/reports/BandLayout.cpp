@@ -14,19 +14,24 @@ class TBuilder {
 public:
     TBuilder(TfrReport& report, std::vector<TfrPreparedPage>& pages) : R(report), D(report.Impl()), Pages(pages) {}
 
-    void Run()
+    // False when OnPageBuilt stopped the build.
+    bool Run()
     {
         PageFooter = R.FindBand(TfrBandType::PageFooter);
-        NewPage();
-        PrintBand(R.FindBand(TfrBandType::ReportTitle), nullptr);
-        RunData(TfrBandType::MasterHeader, TfrBandType::MasterData, TfrBandType::MasterFooter, 0);
-        PrintBand(R.FindBand(TfrBandType::ReportSummary), R.FindBand(TfrBandType::MasterData));
-        FinishPage();
-        const QString total = QString::number(Pages.size());
-        for (auto& page : Pages)
-            for (auto& o : page.Objects)
-                if (auto* m = dynamic_cast<TfrMemoView*>(o.get()); m && m->Text.contains(TotalMarker))
-                    m->Text.replace(TotalMarker, total);
+        bool complete = true;
+        try {
+            NewPage();
+            PrintBand(R.FindBand(TfrBandType::ReportTitle), nullptr);
+            RunData(TfrBandType::MasterHeader, TfrBandType::MasterData, TfrBandType::MasterFooter, 0);
+            PrintBand(R.FindBand(TfrBandType::ReportSummary), R.FindBand(TfrBandType::MasterData));
+            FinishPage();
+        } catch (const TStopped&) {
+            complete = false;
+        }
+        NumberPages();
+        if (complete && R.OnPageBuilt)
+            R.OnPageBuilt(int(Pages.size()));
+        return complete;
     }
 
 private:
@@ -34,6 +39,17 @@ private:
     TfrReport::TImpl& D;
     std::vector<TfrPreparedPage>& Pages;
     TfrBand* PageFooter = nullptr;
+
+    struct TStopped {};
+
+    void NumberPages()
+    {
+        const QString total = QString::number(Pages.size());
+        for (auto& page : Pages)
+            for (auto& o : page.Objects)
+                if (auto* m = dynamic_cast<TfrMemoView*>(o.get()); m && m->Text.contains(TotalMarker))
+                    m->Text.replace(TotalMarker, total);
+    }
 
     TfrUserDataset* Dataset(const TfrBand& band)
     {
@@ -125,9 +141,10 @@ private:
         return views;
     }
 
-    void Place(std::vector<std::unique_ptr<TfrView>>& views, double top)
+    void Place(const TfrBand& band, std::vector<std::unique_ptr<TfrView>>& views, double top, bool repeated = false)
     {
         const QString page = QString::number(Pages.size());
+        Pages.back().Bands.push_back({band.Type, repeated, Pages.back().Objects.size(), views.size()});
         for (auto& v : views) {
             v->Rect.translate(R.Page.Left, top);
             if (auto* m = dynamic_cast<TfrMemoView*>(v.get()); m && m->Text.contains(PageMarker))
@@ -147,9 +164,11 @@ private:
         D.AggBand = savedAgg;
         if (D.CurY + height > D.PageBottom + 1e-6 && D.PageHasBody) {
             FinishPage();
+            if (R.OnPageBuilt && !R.OnPageBuilt(int(Pages.size())))
+                throw TStopped();
             NewPage();
         }
-        Place(views, D.CurY);
+        Place(*band, views, D.CurY);
         D.CurY += height;
         D.PageHasBody = true;
     }
@@ -166,13 +185,13 @@ private:
         if (TfrBand* header = R.FindBand(TfrBandType::PageHeader)) {
             double height = 0;
             auto views = Evaluate(*header, height);
-            Place(views, D.CurY);
+            Place(*header, views, D.CurY);
             D.CurY += height;
         }
         for (TfrBand* h : std::vector<TfrBand*>(D.RepeatHeaders)) {
             double height = 0;
             auto views = Evaluate(*h, height);
-            Place(views, D.CurY);
+            Place(*h, views, D.CurY, true);
             D.CurY += height;
         }
     }
@@ -186,13 +205,13 @@ private:
         double height = 0;
         auto views = Evaluate(*PageFooter, height);
         D.AggBand = savedAgg;
-        Place(views, R.Page.Height - R.Page.Bottom - PageFooter->Height);
+        Place(*PageFooter, views, R.Page.Height - R.Page.Bottom - PageFooter->Height);
     }
 };
 
 } // namespace
 
-void TfrReport::PrepareReport()
+bool TfrReport::PrepareReport()
 {
     FPages.clear();
     D->Sums.clear();
@@ -201,7 +220,7 @@ void TfrReport::PrepareReport()
     D->Line = 0;
     D->AggBand = nullptr;
     ReportFontFamily();
-    TBuilder(*this, FPages).Run();
+    return TBuilder(*this, FPages).Run();
 }
 
 } // namespace vx

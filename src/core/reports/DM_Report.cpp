@@ -653,21 +653,14 @@ void TDM_Report::DrawConstruction(QPainter& canvas, const QRect& rect, void* dat
     if (!data)
         return;
     const auto& construction = *static_cast<const TvxfConstruction*>(data);
+    // The sketch object hands a rectangle of a page at 96 dots per inch, as the order window
+    // draws the sketch on the screen.
     canvas.save();
-    // The sketch keeps its screen proportions (pen widths, margins, dimension text) on devices
-    // of any resolution: it is drawn at 96 dots per inch and scaled to the device.
-    const double k = canvas.device() ? canvas.device()->logicalDpiX() / 96.0 : 1.0;
-    QRect target = rect;
-    if (k > 1.25) {
-        canvas.translate(rect.topLeft());
-        canvas.scale(k, k);
-        target = QRect(0, 0, int(rect.width() / k), int(rect.height() / k));
-    }
     QFont font(ReportFontFamily());
     font.setPixelSize(11);
     canvas.setFont(font);
     canvas.setPen(Qt::black);
-    DrawConstructionSketch(canvas, target, construction, AllSizeOptions);
+    DrawConstructionSketch(canvas, rect, construction, AllSizeOptions);
     canvas.restore();
 }
 

@@ -38,8 +38,9 @@ void TfrReport::RenderPage(QPainter& painter, int page, double scaleX, double sc
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, true);
     painter.setRenderHint(QPainter::TextAntialiasing, true);
-    for (const auto& o : FPages[size_t(page)].Objects)
-        o->Draw(painter, scaleX, scaleY, offset);
+    for (const TfrView::TLayer layer : {TfrView::TLayer::Fill, TfrView::TLayer::Content, TfrView::TLayer::Frame})
+        for (const auto& o : FPages[size_t(page)].Objects)
+            o->DrawLayer(painter, layer, scaleX, scaleY, offset);
     painter.restore();
 }
 
@@ -291,7 +292,7 @@ QString TfrReport::ExportHtml() const
 
 QStringList TfrReport::ExportExtensions()
 {
-    return {QStringLiteral("pdf"), QStringLiteral("csv"), QStringLiteral("html"), QStringLiteral("htm"),
+    return {QStringLiteral("pdf"), QStringLiteral("xlsx"), QStringLiteral("rtf"), QStringLiteral("csv"), QStringLiteral("html"), QStringLiteral("htm"),
             QStringLiteral("txt"), QStringLiteral("png"), QStringLiteral("jpg"),  QStringLiteral("jpeg"),
             QStringLiteral("bmp"), QStringLiteral("tif"), QStringLiteral("tiff")};
 }
@@ -302,6 +303,10 @@ void TfrReport::ExportToFile(const QString& fileName) const
     auto writeText = [&fileName](const QString& text) { WriteOutput(fileName, text.toUtf8()); };
     if (ext == QLatin1String("pdf"))
         ExportToPdf(fileName);
+    else if (ext == QLatin1String("xlsx"))
+        ExportXlsx(fileName);
+    else if (ext == QLatin1String("rtf"))
+        WriteOutput(fileName, ExportRtf());
     else if (ext == QLatin1String("csv"))
         writeText(ExportCsv());
     else if (ext == QLatin1String("html") || ext == QLatin1String("htm"))

@@ -58,9 +58,18 @@ struct TfrPageSetup {
     double Left = 10, Top = 10, Right = 10, Bottom = 10;
 };
 
+// A band as it was placed on a page: its objects are Objects[First, First + Count).
+struct TfrPlacedBand {
+    TfrBandType Type = TfrBandType::MasterData;
+    bool Repeated = false;      // a header printed again on a following page
+    size_t First = 0;
+    size_t Count = 0;
+};
+
 struct TfrPreparedPage {
     double Width = 210, Height = 297;
     std::vector<std::unique_ptr<TfrView>> Objects;      // positions on the page
+    std::vector<TfrPlacedBand> Bands;                   // in the order they were placed
 };
 
 // The expression with the brackets around variable names taken out (outside quoted texts).
@@ -102,8 +111,12 @@ public:
     QVariant Evaluate(const QString& expression);
 
     // --- Building
-    // Builds the pages; raises on failure (the pages built so far are kept).
-    void PrepareReport();
+    // Builds the pages; raises on failure (the pages built so far are kept). False when
+    // OnPageBuilt stopped the build: the pages built so far are kept and numbered.
+    bool PrepareReport();
+    // Called after each finished page with the number of finished pages, also for the last
+    // one; answering false stops the build. A preview shows the first pages from here.
+    std::function<bool(int finishedPages)> OnPageBuilt;
     int PageCount() const { return int(FPages.size()); }
     const TfrPreparedPage& PreparedPage(int index) const { return FPages[size_t(index)]; }
 
@@ -118,8 +131,13 @@ public:
     QString ExportText() const;
     QString ExportCsv() const;
     QString ExportHtml() const;
-    // By the extension: pdf, csv, html/htm, txt, png, jpg/jpeg, bmp, tif/tiff. Raises for
-    // another one and when the file cannot be written.
+    // Rich text: a table row per line of each page, a page break between pages.
+    QByteArray ExportRtf() const;
+    // One sheet, a row per printed line of the bands (page headers and footers and repeated
+    // headers left out); texts that read as numbers are written as numbers.
+    void ExportXlsx(const QString& fileName) const;
+    // By the extension: pdf, xlsx, rtf, csv, html/htm, txt, png, jpg/jpeg, bmp, tif/tiff. Raises
+    // for another one and when the file cannot be written.
     void ExportToFile(const QString& fileName) const;
     static QStringList ExportExtensions();
 

@@ -47,6 +47,11 @@ struct TfrReport::TImpl {
     std::vector<TfrBand*> RepeatHeaders;
 };
 
+// Draws the text in the rectangle as QPainter::drawText(rect, flags, text) does with the
+// painter's font, which is the memos' font fontId (TfrMemoView::PixelFontId); reuses the layout
+// of a text drawn before with the same font, size and flags.
+void DrawLaidOutText(QPainter& painter, const QRectF& rect, int flags, const QString& text, int fontId);
+
 // The text with every [expression] replaced by its value in the format.
 QString ExpandMemo(TfrReport& report, const QString& memo, const QString& format);
 

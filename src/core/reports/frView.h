@@ -32,12 +32,23 @@ public:
     // Evaluates the content for the current row; the height the content needs, in mm.
     virtual void Prepare(TfrReport& report) { Q_UNUSED(report); }
     virtual double NeededHeight() const { return Rect.height(); }
-    // Draws at the page's scale (pixels per mm) and offset (pixels).
-    virtual void Draw(QPainter& painter, double scaleX, double scaleY, QPointF offset) const;
+    // Draws at the page's scale (pixels per mm) and offset (pixels): the fill, the content and
+    // the frame. A page draws each layer of all its objects before the next one, so that fills
+    // never hide texts or frames, and the printer's pen changes twice a page, not twice a cell.
+    void Draw(QPainter& painter, double scaleX, double scaleY, QPointF offset) const;
+    enum class TLayer { Fill, Content, Frame };
+    virtual void DrawLayer(QPainter& painter, TLayer layer, double scaleX, double scaleY, QPointF offset) const;
     // The text an export writes for the object; empty for graphics.
     virtual QString PlainText() const { return QString(); }
 
 protected:
+    virtual void DrawContent(QPainter& painter, const QRect& r, double scaleX, double scaleY) const
+    {
+        Q_UNUSED(painter);
+        Q_UNUSED(r);
+        Q_UNUSED(scaleX);
+        Q_UNUSED(scaleY);
+    }
     QRect PixelRect(double scaleX, double scaleY, QPointF offset) const;
     void DrawBackground(QPainter& painter, const QRect& r) const;
     void DrawFrame(QPainter& painter, const QRect& r, double scaleX) const;
@@ -64,18 +75,23 @@ public:
 
     void Prepare(TfrReport& report) override;
     double NeededHeight() const override;
-    void Draw(QPainter& painter, double scaleX, double scaleY, QPointF offset) const override;
     QString PlainText() const override { return Text; }
 
     QFont PixelFont(double pixelsPerMm) const;
+    // The font's number among the fonts of all memos, for the caches of laid out texts.
+    int PixelFontId(double pixelsPerMm) const;
     int TextFlags() const;
+
+protected:
+    void DrawContent(QPainter& painter, const QRect& r, double scaleX, double scaleY) const override;
 };
 
 class TfrLineView : public TfrView {
 public:
     std::unique_ptr<TfrView> Clone() const override { return std::make_unique<TfrLineView>(*this); }
     QString TypeName() const override { return QStringLiteral("line"); }
-    void Draw(QPainter& painter, double scaleX, double scaleY, QPointF offset) const override;
+    // The line lies with the frames.
+    void DrawLayer(QPainter& painter, TLayer layer, double scaleX, double scaleY, QPointF offset) const override;
 };
 
 // A rectangle: frame and fill only.
@@ -93,7 +109,9 @@ public:
     bool KeepAspect = true;
     // False when the file cannot be read as a picture (the picture stays as it was).
     bool LoadPicture(const QString& fileName);
-    void Draw(QPainter& painter, double scaleX, double scaleY, QPointF offset) const override;
+
+protected:
+    void DrawContent(QPainter& painter, const QRect& r, double scaleX, double scaleY) const override;
 };
 
 } // namespace vx

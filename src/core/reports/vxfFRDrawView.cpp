@@ -4,14 +4,18 @@
 
 namespace vx {
 
-void TvxfFRDrawView::Draw(QPainter& painter, double scaleX, double scaleY, QPointF offset) const
+void TvxfFRDrawView::DrawContent(QPainter& painter, const QRect& r, double scaleX, double scaleY) const
 {
-    const QRect r = PixelRect(scaleX, scaleY, offset);
-    DrawBackground(painter, r);
     if (Bound) {
-        if (DrawRoutine) {
+        if (DrawRoutine && r.width() > 0 && r.height() > 0) {
+            // The routine draws as on a page of 96 dots per inch (its pens, margins and texts in
+            // screen pixels): scaled, the sketch keeps its proportions at every zoom and on every
+            // device.
+            const double k = scaleX * 25.4 / 96;
             painter.save();
-            DrawRoutine(painter, QRect(r.left(), r.top(), r.width(), r.height()), BoundData);
+            painter.translate(r.topLeft());
+            painter.scale(k, k);
+            DrawRoutine(painter, QRect(0, 0, int(r.width() / k), int(r.height() / k)), BoundData);
             painter.restore();
         }
     } else {
@@ -29,7 +33,6 @@ void TvxfFRDrawView::Draw(QPainter& painter, double scaleX, double scaleY, QPoin
                          Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip, SketchPlaceholder);
         painter.restore();
     }
-    DrawFrame(painter, r, scaleX);
 }
 
 } // namespace vx

@@ -26,7 +26,9 @@ public:
         BoundData = data;
         Bound = true;
     }
-    void Draw(QPainter& painter, double scaleX, double scaleY, QPointF offset) const override;
+
+protected:
+    void DrawContent(QPainter& painter, const QRect& r, double scaleX, double scaleY) const override;
 };
 
 // Base name of new sketch objects; the designer numbers them (VXFImage1, VXFImage2...).

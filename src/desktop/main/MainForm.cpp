@@ -18,6 +18,7 @@
 #include "desktop/orders/OrderForm.h"
 #include "desktop/registry/OrderListForm.h"
 #include "desktop/selection/OrderSelectionForm.h"
+#include "desktop/reports/PrinterOutput.h"
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QScreen>
@@ -29,7 +30,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
-#include <QPageSetupDialog>
+#include <QPrintDialog>
 #include <QPrinter>
 #include <QStatusBar>
 #include <QStatusTipEvent>
@@ -765,8 +766,15 @@ QPrinter& TMainForm::Printer()
 
 void TMainForm::PrinterSetupClick()
 {
-    QPageSetupDialog dialog(&Printer(), this);
-    dialog.exec();
+    // The platform's printer dialog; the printer chosen there prints this session's documents.
+    QPrinter& printer = Printer();
+    const QString current = CurrentPrinterName();
+    if (!current.isEmpty())
+        printer.setPrinterName(current);
+    QPrintDialog dialog(&printer, this);
+    dialog.setWindowTitle(QStringLiteral("Настройка принтера"));
+    if (dialog.exec() == QDialog::Accepted)
+        SetCurrentPrinterName(printer.printerName());
 }
 
 void TMainForm::ExitItemClick()

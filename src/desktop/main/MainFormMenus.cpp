@@ -256,7 +256,7 @@ void TMainForm::CreateToolBars()
 
     // These commands open windows and dialogs this build does not have; they stay disabled.
     CommandsWithoutWindow = {
-        PrintBut, ReportDesignItem,                            // the report list and the report designer
+        ReportDesignItem,                                      // the report designer
         CurrencyItem, FirmNameItem, PriceGrpItem, CatalogItem, // the reference dialogs
     };
 }

@@ -22,6 +22,7 @@
 #include "desktop/orders/SetFurnDlg.h"
 #include "desktop/orders/SimplePosPropDlg.h"
 #include "desktop/orders/SketchBox.h"
+#include "desktop/reports/ReportListDlg.h"
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -314,8 +315,18 @@ void TOrderForm::ExecuteCommand(TChildCommand command)
     case TChildCommand::NewPosition: NewPosition(); break;
     case TChildCommand::EditPosition: EditPosition(); break;
     case TChildCommand::DeletePosition: DeletePosition(); break;
+    case TChildCommand::Print: PrintOrder(); break;
     default: break;
     }
+}
+
+void TOrderForm::PrintOrder()
+{
+    // Only active positions are printed; without one there is nothing to print.
+    if (!FOrder->HasActive())
+        return;
+    TReportListDlg dialog(this);
+    dialog.Execute(TReportDocument{FOrder.get(), nullptr});
 }
 
 void TOrderForm::SetModified()

@@ -54,6 +54,8 @@ public:
     void DeletePosition();
     void RecalcOrder();
     void ShowOrderProperties();
+    // The report list for the order; also the main window's "Печать".
+    void PrintOrder();
     // Sets the window's commands, and the main window's when this window is the active one.
     void UpdateCommands();
 

@@ -9,6 +9,7 @@
 #include "desktop/common/DialogInteraction.h"
 #include "desktop/export/ExportDlg.h"
 #include "desktop/main/MainForm.h"
+#include "desktop/reports/ReportListDlg.h"
 #include "desktop/selection/SelectionListView.h"
 #include "desktop/selection/SelectionPropDlg.h"
 #include <QCloseEvent>
@@ -223,7 +224,7 @@ TChildCommands TOrderSelectionForm::ChildCommands()
     TChildCommands commands;
     commands.Save = !Doc.Saved;
     commands.SaveAs = true;
-    commands.Print = FSelection->HasActive() && PrintHandler() != nullptr;
+    commands.Print = FSelection->HasActive();
     commands.Properties = true;
     commands.NewPosition = AddOrderItem->isEnabled();
     commands.EditPosition = false;
@@ -580,9 +581,14 @@ void TOrderSelectionForm::ShowProperties()
 
 void TOrderSelectionForm::PrintSelection()
 {
-    if (!FSelection->HasActive() || !PrintHandler())
+    if (!FSelection->HasActive())
         return;
-    PrintHandler()(this, *FSelection);
+    if (PrintHandler()) {
+        PrintHandler()(this, *FSelection);
+        return;
+    }
+    TReportListDlg dialog(this);
+    dialog.Execute(TReportDocument{nullptr, FSelection.get()});
 }
 
 void TOrderSelectionForm::ExportSelection(TExportKind kind)

@@ -18,8 +18,8 @@ class TSelectionListView;
 class TvxfOrderSelection;
 enum class TExportKind;
 
-// Prints a selection: the report list of the selection documents. Without one the window's print
-// command stays disabled.
+// Prints a selection in place of the report list of the selection documents (tests); empty, the
+// report list opens.
 using TSelectionPrintHandler = std::function<void(QWidget* parent, TvxfOrderSelection& selection)>;
 
 // The selection window: one selection, its items in a list with check boxes, and the commands
