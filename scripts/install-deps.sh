@@ -8,7 +8,7 @@ packages=(
   libcurl4-openssl-dev libxlsxwriter-dev libgtest-dev libgmock-dev libbenchmark-dev
   poppler-utils fonts-dejavu-core fonts-liberation2 xvfb xauth imagemagick python3-pyftpdlib
   # The Debian package: building it, then installing it as a user's system would.
-  dpkg-dev file desktop-file-utils xdg-utils shared-mime-info hicolor-icon-theme bash-completion
+  dpkg-dev file desktop-file-utils xdg-utils libfile-mimeinfo-perl shared-mime-info hicolor-icon-theme bash-completion
 )
 
 missing=()

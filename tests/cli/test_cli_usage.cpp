@@ -117,10 +117,11 @@ TEST_F(Cli, HelpShowsOneCommandWithAnExample)
         EXPECT_FALSE(r.Out.contains(QStringLiteral("selection"))) << what;
         EXPECT_TRUE(r.Out.endsWith(QLatin1Char('\n'))) << what;
     }
-    // Every command has an example that its own parser takes.
+    // The whole usage lists every command, and each has an example.
     const TRun all = RunCli({QStringLiteral("help")});
     ASSERT_EQ(all.Code, 0) << Show(all);
-    for (const QString& name : {"catalog", "demo", "eval", "export", "order", "print", "selection", "shape"}) {
+    for (const char* command : {"catalog", "demo", "eval", "export", "order", "print", "selection", "shape"}) {
+        const QString name = QString::fromLatin1(command);
         EXPECT_TRUE(all.Out.contains(QStringLiteral("\n  ") + name + QLatin1Char(' '))) << name.toStdString();
         const TRun r = RunCli({QStringLiteral("help"), name});
         EXPECT_EQ(r.Code, 0) << Show(r);
