@@ -6,6 +6,7 @@
 #include "core/foundation/QtTranslations.h"
 #include "desktop/main/ConfigListDlg.h"
 #include "desktop/main/MainForm.h"
+#include "desktop/main/SingleInstance.h"
 #include "desktop/main/SplashForm.h"
 #include <QApplication>
 #include <QDesktopServices>
@@ -13,7 +14,13 @@
 
 namespace vx {
 
-TValtrixApp::TValtrixApp(TConfigChooser chooser) : Chooser(std::move(chooser)) {}
+TValtrixApp::TValtrixApp(TConfigChooser chooser) : InstanceName(TSingleInstance::DefaultName()), Chooser(std::move(chooser)) {}
+
+bool TValtrixApp::HandOver(const QStringList& args) const
+{
+    const QStringList files = TSingleInstance::DocumentFiles(args);
+    return !files.isEmpty() && TSingleInstance(InstanceName).HandOver(files);
+}
 
 TValtrixApp::~TValtrixApp()
 {
@@ -25,6 +32,15 @@ bool TValtrixApp::Start(const QStringList& args)
     // Qt's own texts (standard buttons, file and print dialogs) speak Russian like the rest,
     // from the configuration chooser on.
     InstallQtTranslations();
+    // Later starts hand their files over from now on, also while the configuration is being
+    // chosen; they wait until the main window is there.
+    FInstance = std::make_unique<TSingleInstance>(InstanceName);
+    if (FInstance->Listen())
+        QObject::connect(FInstance.get(), &TSingleInstance::FilesReceived, FInstance.get(), [this](const QStringList& received) {
+            FPendingFiles << received;
+            OpenPendingFiles();
+        });
+    FPendingFiles = TSingleInstance::DocumentFiles(args);
     ReadRunState(args);
     CleanLastTempDir();
     if (!SelectConfiguration(Chooser ? Chooser : TConfigChooser(ChooseConfigurationDialog)))
@@ -52,8 +68,27 @@ bool TValtrixApp::Start(const QStringList& args)
     if (!FMain)
         return false;
     FMain->show();
+    // The files of this start and of those handed over meanwhile open after the start-up
+    // windows.
+    FMain->AppendStartupRequest([this] {
+        StartupDone = true;
+        OpenPendingFiles();
+    });
     FMain->QueueStartupRequests();
     return true;
+}
+
+void TValtrixApp::OpenPendingFiles()
+{
+    if (!FMain || !StartupDone || FPendingFiles.isEmpty())
+        return;
+    const QStringList files = FPendingFiles;
+    FPendingFiles.clear();
+    if (FMain->isMinimized())
+        FMain->showNormal();
+    FMain->raise();
+    FMain->activateWindow();
+    FMain->OpenDocuments(files);
 }
 
 void TValtrixApp::StartWindows()
@@ -101,6 +136,7 @@ void TValtrixApp::Finish()
     if (Finished)
         return;
     Finished = true;
+    FInstance.reset();
     FSplash.reset();
     // The main window closes the connections and leaves its state in the settings.
     FMain.reset();
