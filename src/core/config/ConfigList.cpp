@@ -146,6 +146,33 @@ void CleanLastTempDir()
     DeleteDirTree(dir);
 }
 
+void WriteConfiguration(const QString& name, const QString& catalogDir, const QString& serverDir, const QString& reportDir)
+{
+    try {
+        TUserStore reg;
+        reg.OpenKey(ConfigRootKey + QLatin1Char('\\') + name, true);
+        reg.WriteString(CatalogDirValue, QDir::toNativeSeparators(catalogDir));
+        reg.WriteString(ServerNameValue, QDir::toNativeSeparators(serverDir));
+        reg.WriteString(ReportDirValue, QDir::toNativeSeparators(reportDir));
+        reg.WriteString(TempDirValue, QDir::toNativeSeparators(QDir::tempPath()));
+        reg.OpenKey(ConfigRootKey, true);
+        reg.WriteString(DefaultConfigValue, name);
+    } catch (const std::exception& e) {
+        throw EValtrixError(QStringLiteral("Ошибка записи конфигурации %1 в реестр!\r\n(%2)").arg(name, ExceptionText(e)));
+    }
+}
+
+QString ConfigurationDirsProblem(const QString& catalogDir, const QString& serverDir, const QString& reportDir)
+{
+    if (catalogDir.trimmed().isEmpty() || !QFileInfo(JoinConfigPath(catalogDir.trimmed(), SettingsFileName)).isFile())
+        return QStringLiteral("В каталоге базы данных нет файла настроек %1!").arg(SettingsFileName);
+    if (serverDir.trimmed().isEmpty() || !QFileInfo(serverDir.trimmed()).isDir())
+        return QStringLiteral("Каталог сервера не найден!");
+    if (reportDir.trimmed().isEmpty() || !QFileInfo(reportDir.trimmed()).isDir())
+        return QStringLiteral("Каталог отчетов не найден!");
+    return {};
+}
+
 TConfigList ListConfigurations()
 {
     TConfigList list;

@@ -5,6 +5,7 @@
 #include "core/foundation/Error.h"
 #include "core/foundation/QtTranslations.h"
 #include "desktop/main/ConfigListDlg.h"
+#include "desktop/main/FirstStartDlg.h"
 #include "desktop/main/MainForm.h"
 #include "desktop/main/SingleInstance.h"
 #include "desktop/main/SplashForm.h"
@@ -43,6 +44,14 @@ bool TValtrixApp::Start(const QStringList& args)
     FPendingFiles = TSingleInstance::DocumentFiles(args);
     ReadRunState(args);
     CleanLastTempDir();
+    // A computer without any configuration is offered one before the chooser; declined, the
+    // chooser reports the missing paths and the program ends.
+    try {
+        if (ListConfigurations().Names.isEmpty())
+            (FirstStart ? FirstStart : std::function<bool()>(OfferFirstConfiguration))();
+    } catch (const std::exception& e) {
+        ShowError(ExceptionText(e));
+    }
     if (!SelectConfiguration(Chooser ? Chooser : TConfigChooser(ChooseConfigurationDialog)))
         return false;
 

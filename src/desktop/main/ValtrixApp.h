@@ -2,6 +2,7 @@
 #include "core/config/ConfigList.h"
 #include "desktop/common/DialogInteraction.h"
 #include <QStringList>
+#include <functional>
 #include <memory>
 
 namespace vx {
@@ -41,6 +42,8 @@ public:
     const QList<int>& SplashProgress() const { return FSplashProgress; }
     // The name under which a running program takes later starts' files.
     QString InstanceName;
+    // Offered when there is no configuration at all; true when it made one.
+    std::function<bool()> FirstStart;
 
 private:
     void StartWindows();
