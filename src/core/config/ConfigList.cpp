@@ -6,11 +6,8 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include "core/foundation/Platform.h"
 #include <QRandomGenerator>
-#ifdef Q_OS_WIN
-#define NOMINMAX
-#include <windows.h>
-#endif
 
 namespace vx {
 
@@ -89,14 +86,7 @@ bool ForceDirectories(const QString& dir)
 
 void SetHiddenDir(const QString& dir)
 {
-#ifdef Q_OS_WIN
-    QString native = QDir::toNativeSeparators(ResolvePath(dir));
-    DWORD attrs = GetFileAttributesW(reinterpret_cast<LPCWSTR>(native.utf16()));
-    if (attrs != INVALID_FILE_ATTRIBUTES)
-        SetFileAttributesW(reinterpret_cast<LPCWSTR>(native.utf16()), attrs | FILE_ATTRIBUTE_HIDDEN);
-#else
-    Q_UNUSED(dir);   // no hidden attribute; the name must stay "Recycled" for Windows installations
-#endif
+    platform::SetHidden(QDir::toNativeSeparators(ResolvePath(dir)));
 }
 
 bool HasSwitch(const QStringList& args, const QString& sw)
