@@ -4,6 +4,7 @@
 #include "core/db/DM.h"
 #include "core/foundation/CommonTools.h"
 #include "core/foundation/Error.h"
+#include "Version.h"
 #include <QDir>
 #include <algorithm>
 #include <cstdio>
@@ -24,10 +25,18 @@ TArgs::TArgs(const QStringList& args, const QSet<QString>& flags)
             continue;
         }
         QString value;
-        if (!flags.contains(name)) {
+        const qsizetype equals = name.indexOf(QLatin1Char('='));
+        if (equals > 0) {
+            value = name.mid(equals + 1);
+            name.truncate(equals);
+            if (flags.contains(name))
+                throw EUsage(QStringLiteral("Параметр --%1 не принимает значения").arg(name));
+        } else if (!flags.contains(name)) {
+            // Reported by AllowOnly, after an unknown option (the likelier mistake).
             if (i + 1 >= args.size())
-                throw EUsage(QStringLiteral("Не задано значение параметра --%1").arg(name));
-            value = args[++i];
+                FMissingValue = name;
+            else
+                value = args[++i];
         }
         FOptions.insert(name, value);
         FAll[name].append(value);
@@ -47,12 +56,14 @@ void TArgs::AllowOnly(const QStringList& allowed) const
     for (const QString& name : names)
         if (!allowed.contains(name))
             throw EUsage(QStringLiteral("Неизвестный параметр --%1").arg(name));
+    if (!FMissingValue.isEmpty())
+        throw EUsage(QStringLiteral("Не задано значение параметра --%1").arg(FMissingValue));
 }
 
-void TArgs::ExpectPositional(int min, int max) const
+void TArgs::ExpectPositional(int min, int max, const QStringList& missing) const
 {
     if (Positional.size() < min)
-        throw EUsage(QStringLiteral("Не хватает параметров"));
+        throw EUsage(missing.value(Positional.size(), QStringLiteral("Не хватает параметров")));
     if (max >= 0 && Positional.size() > max)
         throw EUsage(QStringLiteral("Лишний параметр: %1").arg(Positional[max]));
 }
@@ -163,11 +174,66 @@ QList<TCommand>& Registry()
     static QList<TCommand> commands;
     return commands;
 }
+
+const char* const ProgramName = "valtrix-cli";
+
+// Each message of the tool on standard error, prefixed by the program's name as usual; the
+// texts are sentences, so their first letter is lowered after the prefix (not an acronym's).
+void Complain(const QString& text)
+{
+    QString t = text;
+    if (t.size() > 1 && t[0].isUpper() && t[1].isLower())
+        t[0] = t[0].toLower();
+    std::fprintf(stderr, "%s: %s\n", ProgramName, t.toUtf8().constData());
+}
+
+void Print(std::FILE* to, const QString& text)
+{
+    QString t = text;
+    if (!t.endsWith(QLatin1Char('\n')))
+        t += QLatin1Char('\n');
+    std::fputs(t.toUtf8().constData(), to);
+}
+
+const QString CommonOptions = QStringLiteral(
+    "Общие параметры, до или после команды: --config NAME | --catalog DIR --server DIR [--reports DIR];\n"
+    "  --yes (ответ OK на все вопросы); --debug (режим отладки)\n");
+
+// A global option before the command, with its value if it takes one; false when args[i] is
+// not one of them.
+bool TakeCommonOption(const QStringList& args, int& i, QStringList& taken)
+{
+    const QString& a = args[i];
+    if (!a.startsWith(QLatin1String("--")))
+        return false;
+    const QString name = a.mid(2).section(QLatin1Char('='), 0, 0);
+    if (!EnvironmentOptions().contains(name))
+        return false;
+    taken << a;
+    if (!EnvironmentFlags().contains(name) && !a.contains(QLatin1Char('='))) {
+        if (i + 1 >= args.size())
+            throw EUsage(QStringLiteral("Не задано значение параметра --%1").arg(name));
+        taken << args[++i];
+    }
+    return true;
+}
+
+QString CommandList()
+{
+    QStringList names;
+    for (const TCommand& c : Commands())
+        names << c.Name;
+    names << QStringLiteral("version") << QStringLiteral("help");
+    return QStringLiteral("Команды: %1\nПодробнее: %2 help КОМАНДА\n").arg(names.join(QStringLiteral(", ")), QLatin1String(ProgramName));
+}
 } // namespace
 
-TCommandRegistration::TCommandRegistration(const char* name, const char* usage, TCommandFn run)
+TCommandRegistration::TCommandRegistration(const char* name, const char* usage, TCommandFn run, const char* example)
 {
-    Registry().append(TCommand{QString::fromUtf8(name), QString::fromUtf8(usage), run});
+    QList<TCommand>& commands = Registry();
+    TCommand command{QString::fromUtf8(name), QString::fromUtf8(usage), run, QString::fromUtf8(example ? example : "")};
+    auto at = std::find_if(commands.begin(), commands.end(), [&](const TCommand& c) { return c.Name > command.Name; });
+    commands.insert(at, command);
 }
 
 const QList<TCommand>& Commands()
@@ -175,16 +241,106 @@ const QList<TCommand>& Commands()
     return Registry();
 }
 
-void PrintUsage()
+const TCommand* FindCommand(const QString& name)
 {
-    QList<TCommand> commands = Registry();
-    std::sort(commands.begin(), commands.end(), [](const TCommand& a, const TCommand& b) { return a.Name < b.Name; });
-    QString text = QStringLiteral("Использование: valtrix-cli <команда> [параметры]\n");
-    for (const TCommand& c : commands)
+    for (const TCommand& c : Registry())
+        if (c.Name == name)
+            return &c;
+    return nullptr;
+}
+
+QString CommandUsageText(const TCommand& command, bool withExample)
+{
+    QString text = QStringLiteral("Использование:\n");
+    for (const QString& line : command.Usage.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+        text += line.startsWith(QLatin1Char(' ')) ? QStringLiteral("  %1\n").arg(line)
+                                                   : QStringLiteral("  %1 %2\n").arg(QLatin1String(ProgramName), line);
+    if (withExample && !command.Example.isEmpty()) {
+        text += QStringLiteral("Пример:\n");
+        for (const QString& line : command.Example.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+            text += QStringLiteral("  %1 %2\n").arg(QLatin1String(ProgramName), line);
+    }
+    text += CommonOptions;
+    return text;
+}
+
+QString UsageText()
+{
+    QString text = QStringLiteral("Использование: %1 [общие параметры] <команда> [параметры]\n").arg(QLatin1String(ProgramName));
+    for (const TCommand& c : Registry())
         for (const QString& line : c.Usage.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
             text += QStringLiteral("  ") + line + QLatin1Char('\n');
-    text += QStringLiteral("Общие параметры: --config NAME | --catalog DIR --server DIR [--reports DIR]; --yes; --debug\n");
-    std::fputs(text.toUtf8().constData(), stderr);
+    text += QStringLiteral("  version\n        версия программы\n  help [КОМАНДА]\n        эта справка или справка по команде с примером\n");
+    text += CommonOptions;
+    return text;
+}
+
+void PrintUsage()
+{
+    Print(stderr, UsageText());
+}
+
+int RunCommandLine(QStringList args)
+{
+    QStringList common;
+    const TCommand* command = nullptr;
+    try {
+        int i = 0;
+        for (; i < args.size() && TakeCommonOption(args, i, common); ++i) {
+        }
+        args = args.mid(i);
+        if (args.isEmpty()) {
+            if (!common.isEmpty())
+                Complain(QStringLiteral("Не указана команда"));
+            PrintUsage();
+            return 2;
+        }
+        const QString name = args.takeFirst();
+        if (name == QLatin1String("--help") || name == QLatin1String("-h") || (name == QLatin1String("help") && args.isEmpty())) {
+            Print(stdout, UsageText());
+            return 0;
+        }
+        if (name == QLatin1String("help")) {
+            const TCommand* wanted = FindCommand(args[0]);
+            if (!wanted) {
+                Complain(QStringLiteral("Неизвестная команда %1").arg(args[0]));
+                Print(stderr, CommandList());
+                return 2;
+            }
+            Print(stdout, CommandUsageText(*wanted, true));
+            return 0;
+        }
+        if (name == QLatin1String("version") || name == QLatin1String("--version")) {
+            Out(QStringLiteral("Valtrix Фурнитура %1").arg(QLatin1String(VALTRIX_VERSION_TEXT)));
+            return 0;
+        }
+        command = FindCommand(name);
+        if (!command) {
+            Complain(name.startsWith(QLatin1Char('-')) ? QStringLiteral("Неизвестный параметр %1").arg(name)
+                                                        : QStringLiteral("Неизвестная команда %1").arg(name));
+            Print(stderr, CommandList());
+            return 2;
+        }
+        if (args.contains(QLatin1String("--help")) || args.contains(QLatin1String("-h"))) {
+            Print(stdout, CommandUsageText(*command, true));
+            return 0;
+        }
+        // The common options go first, so that a last option lacking its value stays the one
+        // that is reported.
+        return command->Run(common + args);
+    } catch (const EUsage& e) {
+        Complain(e.Text());
+        if (command)
+            Print(stderr, CommandUsageText(*command, false));
+        else
+            PrintUsage();
+        return 2;
+    } catch (const std::exception& e) {
+        TConsoleInteraction console;
+        TScopedUI scoped(&console);
+        ShowError(ExceptionText(e));
+        return 1;
+    }
 }
 
 } // namespace vx::cli

@@ -20,8 +20,8 @@ public:
     QString Text() const { return QString::fromStdString(what()); }
 };
 
-// A command's arguments: positional words and "--name value" options; the names in flags
-// take no value ("--yes"). "-o" is the same as "--out".
+// A command's arguments: positional words and "--name value" (or "--name=value") options; the
+// names in flags take no value ("--yes"). "-o" is the same as "--out".
 class TArgs {
 public:
     TArgs(const QStringList& args, const QSet<QString>& flags = {});
@@ -32,15 +32,18 @@ public:
     QString Value(const QString& name, const QString& fallback = QString()) const;
     // Every value of an option given more than once, in order.
     QStringList Values(const QString& name) const { return FAll.value(name); }
-    // Raises EUsage naming the first option outside allowed (flags and options alike).
+    // Raises EUsage naming the first option outside allowed (flags and options alike), then
+    // for an option that lacks its value.
     void AllowOnly(const QStringList& allowed) const;
-    // Raises EUsage unless there are between min and max positional words (max -1: any).
-    void ExpectPositional(int min, int max = -1) const;
+    // Raises EUsage unless there are between min and max positional words (max -1: any);
+    // missing[i], when given, is the text that says word i is missing ("Не указан файл заказа").
+    void ExpectPositional(int min, int max = -1, const QStringList& missing = {}) const;
     int IntValue(const QString& name, int fallback) const;
 
 private:
     QHash<QString, QString> FOptions;
     QHash<QString, QStringList> FAll;
+    QString FMissingValue;
 };
 
 // The options every command that works on an installation understands.
@@ -87,16 +90,26 @@ using TCommandFn = int (*)(const QStringList& args);
 
 struct TCommand {
     QString Name;
-    QString Usage; // lines for the usage text, each indented by the registry
+    QString Usage;   // lines for the usage text: a call, then its description indented
     TCommandFn Run = nullptr;
+    QString Example; // lines of whole calls, shown by "help COMMAND"
 };
 
 // Each command file registers its command with a static object of this type.
 struct TCommandRegistration {
-    TCommandRegistration(const char* name, const char* usage, TCommandFn run);
+    TCommandRegistration(const char* name, const char* usage, TCommandFn run, const char* example = nullptr);
 };
 
-const QList<TCommand>& Commands();
+const QList<TCommand>& Commands(); // sorted by name
+const TCommand* FindCommand(const QString& name);
+// The usage of every command (with the common options), and of one command with its example.
+QString UsageText();
+QString CommandUsageText(const TCommand& command, bool withExample);
 void PrintUsage();
+
+// The whole command line: options common to all commands may stand before the command or after
+// it; "help [COMMAND]" and "COMMAND --help" print the usage to standard output. A usage error
+// says what was wrong, then shows the usage of that command only (exit code 2).
+int RunCommandLine(QStringList args);
 
 } // namespace vx::cli

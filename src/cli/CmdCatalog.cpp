@@ -15,7 +15,8 @@ int CatalogCommand(const QStringList& args)
     QStringList allowed = EnvironmentOptions();
     allowed << QStringLiteral("alias");
     a.AllowOnly(allowed);
-    a.ExpectPositional(2, 2);
+    a.ExpectPositional(2, 2, {QStringLiteral("Не указана команда catalog (import-paradox)"),
+                              QStringLiteral("Не указан каталог с таблицами Paradox")});
     if (a.Positional[0] != QLatin1String("import-paradox"))
         throw EUsage(QStringLiteral("Неизвестная команда catalog %1").arg(a.Positional[0]));
     const QString source = a.Positional[1];
@@ -45,6 +46,7 @@ const TCommandRegistration Registration(
     "catalog",
     "catalog import-paradox SOURCE_DIR [--alias ZNDB_Catalog|ZNDB_Registry|ZNDB_Report]\n"
     "      перенос таблиц Paradox в базу данных",
-    CatalogCommand);
+    CatalogCommand,
+    "--config Демо catalog import-paradox /mnt/old/Catalog");
 
 } // namespace

@@ -12,7 +12,7 @@ int DemoCommand(const QStringList& args)
 {
     TArgs a(args);
     a.AllowOnly({QStringLiteral("config")});
-    a.ExpectPositional(1, 1);
+    a.ExpectPositional(1, 1, {QStringLiteral("Не указан каталог демонстрационной установки")});
     const QString name = a.Value(QStringLiteral("config"), DemoConfigName);
     if (name.trimmed().isEmpty())
         throw EUsage(QStringLiteral("Не задано имя конфигурации"));
@@ -38,6 +38,7 @@ const TCommandRegistration Registration(
     "demo DIR [--config NAME]\n"
     "      демонстрационная установка в DIR: каталог, сервер, отчеты, образцы заказов,\n"
     "      конфигурация NAME (по умолчанию \"Демо\") в реестре пользователя",
-    DemoCommand);
+    DemoCommand,
+    "demo ~/valtrix-demo");
 
 } // namespace

@@ -32,7 +32,8 @@ int ExportCommand(const QStringList& args)
     QStringList allowed = EnvironmentOptions();
     allowed << QStringLiteral("firm-id") << QStringLiteral("firm-name") << QStringLiteral("number")
             << QStringLiteral("name") << QStringLiteral("date") << QStringLiteral("file");
-    a.ExpectPositional(2, 2);
+    a.ExpectPositional(2, 2, {QStringLiteral("Не указан вид экспорта (tbm, vorne или xml)"),
+                              QStringLiteral("Не указан файл заказа или выборки")});
     const TExportKind kind = KindOf(a.Positional[0]);
     const bool xml = kind == TExportKind::VBH;
     if (xml)
@@ -106,6 +107,7 @@ const TCommandRegistration Registration(
     "export tbm|vorne|xml DOCUMENT [--firm-id ID] [--firm-name NAME] [--number N] [--name TEXT]\n"
     "      [--date дд.мм.гггг] [--comment TEXT] [--file PATH] [--upload|--no-upload] [--yes]\n"
     "      заявка поставщику для заказа (.vfo370, .vfo) или выборки (.vfs370)",
-    ExportCommand);
+    ExportCommand,
+    "export xml ~/valtrix-demo/Server/Orders/1001.vfo370 --firm-id 77 --no-upload");
 
 } // namespace

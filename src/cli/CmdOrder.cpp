@@ -7,6 +7,10 @@
 #include "core/orders/OrderBuild.h"
 #include "core/orders/OrderEditing.h"
 #include "core/orders/OrderJson.h"
+#include "core/registry/OrderRegistry.h"
+#include "core/config/ConfigList.h"
+#include "core/db/Schema.h"
+#include <QFileInfo>
 #include <QFile>
 #include <QJsonDocument>
 
@@ -33,11 +37,11 @@ QSet<QString> Flags(std::initializer_list<const char*> extra)
 
 int Build(const TArgs& a)
 {
-    a.AllowOnly(Options({"out"}));
-    a.ExpectPositional(2, 2);
+    a.AllowOnly(Options({"out", "register"}));
+    a.ExpectPositional(2, 2, {QString(), QStringLiteral("Не указан файл описания заказа (JSON)")});
     const QString out = a.Value(QStringLiteral("out"));
     if (out.isEmpty())
-        throw EUsage(QStringLiteral("Не задан файл заказа: -o OUT.vfo370"));
+        throw EUsage(QStringLiteral("Не указан файл заказа: -o OUT.vfo370"));
     RequireRegularFile(a.Positional[1]);
     QFile input(a.Positional[1]);
     if (!input.open(QIODevice::ReadOnly))
@@ -51,13 +55,22 @@ int Build(const TArgs& a)
     TCliSession session(a);
     std::unique_ptr<TvxfOrder> order = BuildOrder(parsed);
     // The file is written in one piece only after every position was built.
-    return order->SaveToFile(out) ? 0 : 1;
+    if (!order->SaveToFile(out))
+        return 1;
+    if (a.Has(QStringLiteral("register"))) {
+        if (RunPaths().RegistryDir.isEmpty())
+            throw EValtrixError(QStringLiteral("Не указан каталог базы данных %1!").arg(Alias::Registry));
+        // As saving with automatic registration does: the row is added or updated silently.
+        if (!RegisterOrder(*order, QFileInfo(out).absoluteFilePath(), QString(), true))
+            return 1;
+    }
+    return 0;
 }
 
 int Show(const TArgs& a)
 {
     a.AllowOnly(Options({"json"}));
-    a.ExpectPositional(2, 2);
+    a.ExpectPositional(2, 2, {QString(), QStringLiteral("Не указан файл заказа")});
     TCliSession session(a);
     TvxfOrder order;
     if (!LoadWholeOrder(order, a.Positional[1]))
@@ -73,7 +86,7 @@ int Show(const TArgs& a)
 int Recalc(const TArgs& a)
 {
     a.AllowOnly(Options({"out"}));
-    a.ExpectPositional(2, 2);
+    a.ExpectPositional(2, 2, {QString(), QStringLiteral("Не указан файл заказа")});
     const QString out = a.Value(QStringLiteral("out"), a.Positional[1]);
     TCliSession session(a);
     TvxfOrder order;
@@ -93,7 +106,7 @@ int Recalc(const TArgs& a)
 
 int OrderCommand(const QStringList& args)
 {
-    TArgs a(args, Flags({"json"}));
+    TArgs a(args, Flags({"json", "register"}));
     const QString sub = a.Positional.value(0);
     if (sub == QLatin1String("build"))
         return Build(a);
@@ -101,17 +114,20 @@ int OrderCommand(const QStringList& args)
         return Show(a);
     if (sub == QLatin1String("recalc"))
         return Recalc(a);
-    throw EUsage(sub.isEmpty() ? QStringLiteral("Не задана команда order") : QStringLiteral("Неизвестная команда order %1").arg(sub));
+    throw EUsage(sub.isEmpty() ? QStringLiteral("Не указана команда order (build, show, recalc)")
+                               : QStringLiteral("Неизвестная команда order %1").arg(sub));
 }
 
 const TCommandRegistration Registration(
     "order",
-    "order build INPUT.json -o OUT.vfo370\n"
-    "      заказ из описания JSON\n"
+    "order build INPUT.json -o OUT.vfo370 [--register]\n"
+    "      заказ из описания JSON; --register вносит его в реестр заказов\n"
     "order show FILE [--json]\n"
     "      спецификация заказа\n"
     "order recalc FILE [-o OUT] --yes\n"
     "      пересчет включенных позиций по текущим ценам каталога",
-    OrderCommand);
+    OrderCommand,
+    "--config Демо order build заказ.json -o ~/valtrix-demo/Server/Orders/2001.vfo370 --register\n"
+    "order show ~/valtrix-demo/Server/Orders/1001.vfo370 --json");
 
 } // namespace

@@ -55,7 +55,7 @@ int PrintCommand(const QStringList& args)
     QStringList allowed = EnvironmentOptions();
     allowed << QStringLiteral("template") << QStringLiteral("out");
     a.AllowOnly(allowed);
-    a.ExpectPositional(1, 1);
+    a.ExpectPositional(1, 1, {QStringLiteral("Не указан файл заказа или выборки")});
     const QString out = a.Value(QStringLiteral("out"));
     if (out.isEmpty())
         throw EUsage(QStringLiteral("Не задан файл результата (-o)"));
@@ -84,7 +84,7 @@ int EvalCommand(const QStringList& args)
     QStringList allowed = EnvironmentOptions();
     allowed << QStringLiteral("position");
     a.AllowOnly(allowed);
-    a.ExpectPositional(2, 2);
+    a.ExpectPositional(2, 2, {QStringLiteral("Не указан файл заказа или выборки"), QStringLiteral("Не указано выражение")});
     const int position = a.IntValue(QStringLiteral("position"), 0);
     if (a.Has(QStringLiteral("position")) && position < 1)
         throw EUsage(QStringLiteral("Номер позиции --position считается от 1"));
@@ -126,12 +126,14 @@ const TCommandRegistration PrintRegistration(
     "print DOCUMENT [--template NAME_OR_FILE] -o OUT.pdf|xlsx|rtf|csv|html|txt|png|jpg|bmp|tif\n"
     "      печать заказа (.vfo370, .vfo) или выборки (.vfs370) по шаблону отчета;\n"
     "      по умолчанию первый шаблон вида документа",
-    PrintCommand);
+    PrintCommand,
+    "print ~/valtrix-demo/Server/Orders/1001.vfo370 -o 1001.pdf");
 
 const TCommandRegistration EvalRegistration(
     "eval",
     "eval DOCUMENT EXPRESSION [--position N]\n"
     "      значение выражения шаблона: переменные и функции отчетов, N-я позиция текущая",
-    EvalCommand);
+    EvalCommand,
+    "eval ~/valtrix-demo/Server/Orders/1001.vfo370 \"[_ORDER_CUSTOMER]\"");
 
 } // namespace

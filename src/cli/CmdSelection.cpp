@@ -46,7 +46,7 @@ int Build(const TArgs& a)
     QStringList allowed = EnvironmentOptions();
     allowed << QStringLiteral("no") << QStringLiteral("name");
     a.AllowOnly(allowed);
-    a.ExpectPositional(3);
+    a.ExpectPositional(3, -1, {QString(), QStringLiteral("Не указан файл выборки"), QStringLiteral("Не указан ни один файл заказа")});
     if (!a.Has(QStringLiteral("no")) || a.Value(QStringLiteral("no")).trimmed().isEmpty())
         throw EUsage(QStringLiteral("Не задан номер выборки: --no N"));
     TCliSession session(a);
@@ -71,7 +71,7 @@ int Show(const TArgs& a)
     QStringList allowed = EnvironmentOptions();
     allowed << QStringLiteral("json");
     a.AllowOnly(allowed);
-    a.ExpectPositional(2, 2);
+    a.ExpectPositional(2, 2, {QString(), QStringLiteral("Не указан файл выборки")});
     TCliSession session(a);
     TvxfOrderSelection selection;
     if (!LoadWholeSelection(selection, a.Positional[1]))
@@ -96,7 +96,7 @@ int SelectionCommand(const QStringList& args)
         return Build(a);
     if (sub == QLatin1String("show"))
         return Show(a);
-    throw EUsage(sub.isEmpty() ? QStringLiteral("Не задана команда selection")
+    throw EUsage(sub.isEmpty() ? QStringLiteral("Не указана команда selection (build, show)")
                                : QStringLiteral("Неизвестная команда selection %1").arg(sub));
 }
 
@@ -106,6 +106,8 @@ const TCommandRegistration Registration(
     "      выборка из всех позиций заказов\n"
     "selection show FILE [--json]\n"
     "      выборка со сводной спецификацией по текущим ценам",
-    SelectionCommand);
+    SelectionCommand,
+    "selection build итог.vfs370 --no 7 --name \"Май\" 1001.vfo370 1002.vfo370\n"
+    "selection show итог.vfs370 --json");
 
 } // namespace

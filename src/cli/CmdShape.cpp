@@ -56,6 +56,6 @@ int ShapeCommand(const QStringList& args)
 const TCommandRegistration Registration(
     "shape", "shape --figure N --width MM --height MM [--hx MM] [--hy MM] [--radius MM]\n"
              "      контур позиции: размеры, стороны, углы",
-    ShapeCommand);
+    ShapeCommand, "shape --figure 7 --width 1200 --height 1500 --radius 600");
 
 } // namespace

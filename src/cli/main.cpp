@@ -1,8 +1,5 @@
 #include "cli/CliCommon.h"
-#include "core/foundation/Error.h"
 #include "core/foundation/QtTranslations.h"
-#include "core/foundation/UserInteraction.h"
-#include "Version.h"
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <cstdio>
@@ -30,32 +27,5 @@ int main(int argc, char** argv)
     QGuiApplication app(argc, argv);
     // Texts Qt gives (a JSON parser's complaint and such) reach the user in Russian too.
     InstallQtTranslations();
-    QStringList args = app.arguments().mid(1);
-    if (args.isEmpty()) {
-        PrintUsage();
-        return 2;
-    }
-    const QString name = args.takeFirst();
-    if (name == QLatin1String("version") || name == QLatin1String("--version")) {
-        Out(QStringLiteral("Valtrix Фурнитура %1").arg(QLatin1String(VALTRIX_VERSION_TEXT)));
-        return 0;
-    }
-    for (const TCommand& command : Commands()) {
-        if (command.Name != name)
-            continue;
-        try {
-            return command.Run(args);
-        } catch (const EUsage& e) {
-            std::fprintf(stderr, "%s\n", e.Text().toUtf8().constData());
-            PrintUsage();
-            return 2;
-        } catch (const std::exception& e) {
-            TConsoleInteraction console;
-            TScopedUI scoped(&console);
-            ShowError(ExceptionText(e));
-            return 1;
-        }
-    }
-    PrintUsage();
-    return 2;
+    return RunCommandLine(app.arguments().mid(1));
 }

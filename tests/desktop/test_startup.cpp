@@ -3,6 +3,7 @@
 #include "core/db/DM.h"
 #include "core/foundation/Formats.h"
 #include "desktop/main/ConfigListDlg.h"
+#include "desktop/main/FirstStartDlg.h"
 #include "desktop/main/MainForm.h"
 #include "desktop/main/PresentVeruradeDlg.h"
 #include "desktop/main/ValtrixApp.h"
@@ -178,11 +179,15 @@ private Q_SLOTS:
         QVERIFY(!app.MainForm());
     }
 
+    // ...once the first start's offer was declined.
     void noConfigurationAtAllIsReported()
     {
         TTestInstallation inst(QStringList{});
         TBoxSeen seen;
-        AnswerBox(&seen, QStringLiteral("OK"));
+        OnModal<TFirstStartDlg>([&](TFirstStartDlg* dlg) {
+            AnswerBox(&seen, QStringLiteral("OK"));
+            dlg->reject();
+        });
         TValtrixApp app;
         QVERIFY(!app.Start({}));
         QCOMPARE(seen.Icon, QMessageBox::Critical);

@@ -6,11 +6,8 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include "core/foundation/Platform.h"
 #include <QRandomGenerator>
-#ifdef Q_OS_WIN
-#define NOMINMAX
-#include <windows.h>
-#endif
 
 namespace vx {
 
@@ -89,14 +86,7 @@ bool ForceDirectories(const QString& dir)
 
 void SetHiddenDir(const QString& dir)
 {
-#ifdef Q_OS_WIN
-    QString native = QDir::toNativeSeparators(ResolvePath(dir));
-    DWORD attrs = GetFileAttributesW(reinterpret_cast<LPCWSTR>(native.utf16()));
-    if (attrs != INVALID_FILE_ATTRIBUTES)
-        SetFileAttributesW(reinterpret_cast<LPCWSTR>(native.utf16()), attrs | FILE_ATTRIBUTE_HIDDEN);
-#else
-    Q_UNUSED(dir);   // no hidden attribute; the name must stay "Recycled" for Windows installations
-#endif
+    platform::SetHidden(QDir::toNativeSeparators(ResolvePath(dir)));
 }
 
 bool HasSwitch(const QStringList& args, const QString& sw)
@@ -144,6 +134,33 @@ void CleanLastTempDir()
     if (!QFileInfo(ResolvePath(dir)).isDir())
         return;
     DeleteDirTree(dir);
+}
+
+void WriteConfiguration(const QString& name, const QString& catalogDir, const QString& serverDir, const QString& reportDir)
+{
+    try {
+        TUserStore reg;
+        reg.OpenKey(ConfigRootKey + QLatin1Char('\\') + name, true);
+        reg.WriteString(CatalogDirValue, QDir::toNativeSeparators(catalogDir));
+        reg.WriteString(ServerNameValue, QDir::toNativeSeparators(serverDir));
+        reg.WriteString(ReportDirValue, QDir::toNativeSeparators(reportDir));
+        reg.WriteString(TempDirValue, QDir::toNativeSeparators(QDir::tempPath()));
+        reg.OpenKey(ConfigRootKey, true);
+        reg.WriteString(DefaultConfigValue, name);
+    } catch (const std::exception& e) {
+        throw EValtrixError(QStringLiteral("Ошибка записи конфигурации %1 в реестр!\r\n(%2)").arg(name, ExceptionText(e)));
+    }
+}
+
+QString ConfigurationDirsProblem(const QString& catalogDir, const QString& serverDir, const QString& reportDir)
+{
+    if (catalogDir.trimmed().isEmpty() || !QFileInfo(JoinConfigPath(catalogDir.trimmed(), SettingsFileName)).isFile())
+        return QStringLiteral("В каталоге базы данных нет файла настроек %1!").arg(SettingsFileName);
+    if (serverDir.trimmed().isEmpty() || !QFileInfo(serverDir.trimmed()).isDir())
+        return QStringLiteral("Каталог сервера не найден!");
+    if (reportDir.trimmed().isEmpty() || !QFileInfo(reportDir.trimmed()).isDir())
+        return QStringLiteral("Каталог отчетов не найден!");
+    return {};
 }
 
 TConfigList ListConfigurations()

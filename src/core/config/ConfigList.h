@@ -84,6 +84,13 @@ using TConfigChooser = std::function<std::optional<QString>(const TConfigList&)>
 // the chooser fails without a message. programDir defaults to the program's own directory.
 bool SelectConfiguration(const TConfigChooser& chooser, const QString& programDir = {});
 
+// Writes a configuration of the three directories (the temporary files go to the system's
+// temporary directory) and makes it the default one. Raises EValtrixError naming the failure.
+void WriteConfiguration(const QString& name, const QString& catalogDir, const QString& serverDir, const QString& reportDir);
+// What keeps existing directories from making a configuration, or empty: the catalog
+// directory must hold the settings file, the server and report directories must exist.
+QString ConfigurationDirsProblem(const QString& catalogDir, const QString& serverDir, const QString& reportDir);
+
 // At program end: "VXFLastTempDir" into the configuration root. A registry failure is shown
 // in an error box.
 void WriteRunState();

@@ -6,18 +6,15 @@
 #include <QRandomGenerator>
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace vx {
 
-int TFileOps::Open(const char* path, int flags, mode_t mode) { return ::open(path, flags, mode); }
-ssize_t TFileOps::Write(int fd, const char* data, size_t size) { return ::write(fd, data, size); }
-int TFileOps::Sync(int fd) { return ::fsync(fd); }
-int TFileOps::Close(int fd) { return ::close(fd); }
-int TFileOps::Rename(const char* from, const char* to) { return ::rename(from, to); }
-int TFileOps::Unlink(const char* path) { return ::unlink(path); }
+int TFileOps::Open(const char* path, int flags, TFileMode mode) { return platform::OpenFile(path, flags, mode); }
+TIoSize TFileOps::Write(int fd, const char* data, size_t size) { return platform::WriteFile(fd, data, size); }
+int TFileOps::Sync(int fd) { return platform::SyncFile(fd); }
+int TFileOps::Close(int fd) { return platform::CloseFile(fd); }
+int TFileOps::Rename(const char* from, const char* to) { return platform::RenameFile(from, to); }
+int TFileOps::Unlink(const char* path) { return platform::UnlinkFile(path); }
 
 namespace {
 
@@ -44,13 +41,6 @@ QString WriteTarget(const QString& fileName)
     return fileName;
 }
 
-mode_t NewFileMode()
-{
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    return 0666 & ~mask;
-}
-
 } // namespace
 
 TFileOpsOverride::TFileOpsOverride(TFileOps& ops) : Previous(CurrentOps) { CurrentOps = &ops; }
@@ -60,7 +50,9 @@ QString SystemErrorText(int error)
 {
     switch (error) {
     case ENOSPC: return QStringLiteral("Недостаточно места на диске");
+#ifdef EDQUOT
     case EDQUOT: return QStringLiteral("Превышена дисковая квота");
+#endif
     case EIO: return QStringLiteral("Ошибка ввода-вывода");
     case EACCES:
     case EPERM: return QStringLiteral("Нет доступа");
@@ -77,10 +69,10 @@ QString SystemErrorText(int error)
 
 void RequireRegularFile(const QString& fileName)
 {
-    struct stat st {};
-    if (::stat(QFile::encodeName(fileName).constData(), &st) != 0)
+    const platform::TFileStat st = platform::StatPath(QFile::encodeName(fileName).constData());
+    if (!st.Exists)
         return;   // a new name, or one the caller reports as missing
-    if (!S_ISREG(st.st_mode))
+    if (!st.Regular)
         throw EFileWriteError(QStringLiteral("\"%1\" не является обычным файлом!").arg(QDir::toNativeSeparators(fileName)),
                               QStringLiteral("не является обычным файлом"));
 }
@@ -97,9 +89,8 @@ void WriteFileDurably(const QString& fileName, const QByteArray& bytes)
     const QByteArray dirPath = QFile::encodeName(info.absolutePath());
 
     // Keep the permissions of the file being replaced; a new file gets the usual ones.
-    struct stat old {};
-    const bool existed = ::stat(targetPath.constData(), &old) == 0;
-    const mode_t mode = existed ? old.st_mode & 07777 : NewFileMode();
+    const platform::TFileStat old = platform::StatPath(targetPath.constData());
+    const TFileMode mode = old.Exists ? old.Mode : platform::NewFileMode();
 
     TFileOps& ops = *CurrentOps;
     QByteArray tempPath;
@@ -108,7 +99,7 @@ void WriteFileDurably(const QString& fileName, const QByteArray& bytes)
         tempPath = QFile::encodeName(info.absolutePath() + QStringLiteral("/.") + info.fileName()
                                      + QStringLiteral(".%1.tmp").arg(QRandomGenerator::global()->generate(), 8, 16,
                                                                       QLatin1Char('0')));
-        fd = ops.Open(tempPath.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        fd = ops.Open(tempPath.constData(), platform::NewFileFlags(), 0600);
         if (fd < 0 && errno != EEXIST)
             FailWrite(fileName, errno);
     }
@@ -126,7 +117,7 @@ void WriteFileDurably(const QString& fileName, const QByteArray& bytes)
     const char* data = bytes.constData();
     const qint64 size = bytes.size();
     while (written < size) {
-        const ssize_t n = ops.Write(fd, data + written, size_t(size - written));
+        const TIoSize n = ops.Write(fd, data + written, size_t(size - written));
         if (n < 0) {
             if (errno == EINTR)
                 continue;
@@ -138,17 +129,13 @@ void WriteFileDurably(const QString& fileName, const QByteArray& bytes)
     }
     if (written != size)
         abandon(EIO);
-    // The old file's owner where we may set it (otherwise the new file is ours, as after any
-    // editor's save), and its mode.
-    if (existed && ::fchown(fd, old.st_uid, old.st_gid) != 0)
-        errno = 0;
-    ::fchmod(fd, mode);
+    platform::KeepOwnerAndMode(fd, old, mode);
     if (ops.Sync(fd) != 0)
         abandon(errno);
-    struct stat st {};
-    if (::fstat(fd, &st) != 0)
+    platform::TFileStat st;
+    if (!platform::StatFile(fd, st))
         abandon(errno);
-    if (st.st_size != size)
+    if (st.Size != size)
         abandon(EIO);
     const int closed = ops.Close(fd);
     fd = -1;
@@ -159,11 +146,11 @@ void WriteFileDurably(const QString& fileName, const QByteArray& bytes)
 
     // The rename itself must reach the disk; file systems that cannot sync a directory say
     // EINVAL, and the file is in place there already.
-    const int dirFd = ::open(dirPath.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int dirFd = platform::OpenDirectory(dirPath.constData());
     if (dirFd >= 0) {
         const int synced = ops.Sync(dirFd);
         const int error = errno;
-        ::close(dirFd);
+        platform::CloseFile(dirFd);
         if (synced != 0 && error != EINVAL && error != EROFS)
             FailWrite(fileName, error);
     }

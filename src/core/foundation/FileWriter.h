@@ -2,7 +2,7 @@
 #include "core/foundation/Error.h"
 #include <QByteArray>
 #include <QString>
-#include <sys/types.h>
+#include "core/foundation/Platform.h"
 
 namespace vx {
 
@@ -34,8 +34,8 @@ void RequireRegularFile(const QString& fileName);
 class TFileOps {
 public:
     virtual ~TFileOps() = default;
-    virtual int Open(const char* path, int flags, mode_t mode);
-    virtual ssize_t Write(int fd, const char* data, size_t size);
+    virtual int Open(const char* path, int flags, TFileMode mode);
+    virtual TIoSize Write(int fd, const char* data, size_t size);
     virtual int Sync(int fd);
     virtual int Close(int fd);
     virtual int Rename(const char* from, const char* to);

@@ -81,22 +81,6 @@ void InstallServer(const TRunPaths& p)
     database.Close();
 }
 
-void WriteConfiguration(const QString& name, const TRunPaths& p)
-{
-    try {
-        TUserStore reg;
-        reg.OpenKey(ConfigRootKey + QLatin1Char('\\') + name, true);
-        reg.WriteString(CatalogDirValue, QDir::toNativeSeparators(p.CatalogDir));
-        reg.WriteString(ServerNameValue, QDir::toNativeSeparators(p.ServerDir));
-        reg.WriteString(ReportDirValue, QDir::toNativeSeparators(p.ReportDir));
-        reg.WriteString(TempDirValue, QDir::toNativeSeparators(QDir::tempPath()));
-        reg.OpenKey(ConfigRootKey, true);
-        reg.WriteString(DefaultConfigValue, name);
-    } catch (const std::exception& e) {
-        throw EValtrixError(QStringLiteral("Ошибка записи конфигурации %1 в реестр!\r\n(%2)").arg(name, ExceptionText(e)));
-    }
-}
-
 // The data module, settings and run paths of the demo while the sample orders are built; the
 // caller's come back afterwards.
 class TDemoSession {
@@ -189,7 +173,7 @@ TDemoInstallation InstallDemo(const QString& directory, const QString& configNam
     InstallServer(paths);
     InstallDemoReports(result.ReportDir);
     InstallSampleOrders(paths, result);
-    WriteConfiguration(configName, paths);
+    WriteConfiguration(configName, paths.CatalogDir, paths.ServerDir, paths.ReportDir);
     return result;
 }
 

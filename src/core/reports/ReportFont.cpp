@@ -1,4 +1,5 @@
 #include "core/reports/ReportFont.h"
+#include "core/foundation/Platform.h"
 #include <QDir>
 #include <QFontDatabase>
 
@@ -9,9 +10,11 @@ QString ReportFontFamily()
     static const QString family = [] {
         const QString name = QStringLiteral("DejaVu Sans");
         if (!QFontDatabase::families().contains(name)) {
-            const QDir dir(QStringLiteral("/usr/share/fonts/truetype/dejavu"));
-            for (const QString& f : dir.entryList({QStringLiteral("DejaVuSans*.ttf")}, QDir::Files))
-                QFontDatabase::addApplicationFont(dir.filePath(f));
+            for (const QString& path : platform::FontDirs()) {
+                const QDir dir(path);
+                for (const QString& f : dir.entryList({QStringLiteral("DejaVuSans*.ttf")}, QDir::Files))
+                    QFontDatabase::addApplicationFont(dir.filePath(f));
+            }
         }
         return name;
     }();

@@ -615,8 +615,17 @@ void TMainForm::OpenItemClick(int filter)
     if (dialog.exec() != QDialog::Accepted)
         return;
     const int chosen = int(OpenFilters.indexOf(dialog.selectedNameFilter()));
-    const bool selection = chosen == SelectionOpenFilter;
-    const QStringList files = dialog.selectedFiles();
+    OpenFiles(dialog.selectedFiles(), chosen == SelectionOpenFilter);
+}
+
+void TMainForm::OpenDocuments(const QStringList& files)
+{
+    for (const QString& file : files)
+        OpenFiles({file}, file.endsWith(QStringLiteral(".vfs370"), Qt::CaseInsensitive));
+}
+
+void TMainForm::OpenFiles(const QStringList& files, bool selection)
+{
     TWaitCursor wait;
     for (const QString& file : files) {
         QWidget* child = CreateChild(

@@ -5,13 +5,21 @@
 #include "core/foundation/QtTranslations.h"
 #include "desktop/export/ExportDlg.h"
 #include "desktop/main/ConfigListDlg.h"
+#include "desktop/main/FirstStartDlg.h"
 #include "desktop/main/MainForm.h"
+#include "desktop/main/SingleInstance.h"
 #include "desktop/main/SplashForm.h"
 #include <QApplication>
 
 namespace vx {
 
-TValtrixApp::TValtrixApp(TConfigChooser chooser) : Chooser(std::move(chooser)) {}
+TValtrixApp::TValtrixApp(TConfigChooser chooser) : InstanceName(TSingleInstance::DefaultName()), Chooser(std::move(chooser)) {}
+
+bool TValtrixApp::HandOver(const QStringList& args) const
+{
+    const QStringList files = TSingleInstance::DocumentFiles(args);
+    return !files.isEmpty() && TSingleInstance(InstanceName).HandOver(files);
+}
 
 TValtrixApp::~TValtrixApp()
 {
@@ -23,8 +31,25 @@ bool TValtrixApp::Start(const QStringList& args)
     // Qt's own texts (standard buttons, file and print dialogs) speak Russian like the rest,
     // from the configuration chooser on.
     InstallQtTranslations();
+    // Later starts hand their files over from now on, also while the configuration is being
+    // chosen; they wait until the main window is there.
+    FInstance = std::make_unique<TSingleInstance>(InstanceName);
+    if (FInstance->Listen())
+        QObject::connect(FInstance.get(), &TSingleInstance::FilesReceived, FInstance.get(), [this](const QStringList& received) {
+            FPendingFiles << received;
+            OpenPendingFiles();
+        });
+    FPendingFiles = TSingleInstance::DocumentFiles(args);
     ReadRunState(args);
     CleanLastTempDir();
+    // A computer without any configuration is offered one before the chooser; declined, the
+    // chooser reports the missing paths and the program ends.
+    try {
+        if (ListConfigurations().Names.isEmpty())
+            (FirstStart ? FirstStart : std::function<bool()>(OfferFirstConfiguration))();
+    } catch (const std::exception& e) {
+        ShowError(ExceptionText(e));
+    }
     if (!SelectConfiguration(Chooser ? Chooser : TConfigChooser(ChooseConfigurationDialog)))
         return false;
 
@@ -50,8 +75,27 @@ bool TValtrixApp::Start(const QStringList& args)
     if (!FMain)
         return false;
     FMain->show();
+    // The files of this start and of those handed over meanwhile open after the start-up
+    // windows.
+    FMain->AppendStartupRequest([this] {
+        StartupDone = true;
+        OpenPendingFiles();
+    });
     FMain->QueueStartupRequests();
     return true;
+}
+
+void TValtrixApp::OpenPendingFiles()
+{
+    if (!FMain || !StartupDone || FPendingFiles.isEmpty())
+        return;
+    const QStringList files = FPendingFiles;
+    FPendingFiles.clear();
+    if (FMain->isMinimized())
+        FMain->showNormal();
+    FMain->raise();
+    FMain->activateWindow();
+    FMain->OpenDocuments(files);
 }
 
 void TValtrixApp::StartWindows()
@@ -98,6 +142,7 @@ void TValtrixApp::Finish()
     if (Finished)
         return;
     Finished = true;
+    FInstance.reset();
     FSplash.reset();
     // The main window closes the connections and leaves its state in the settings.
     FMain.reset();
