@@ -19,6 +19,7 @@ namespace {
 constexpr qint64 MaxPartBytes = 64 * 1024 * 1024;
 constexpr qint64 MaxCells = 8 * 1024 * 1024;
 constexpr int MaxColumns = 16384;
+constexpr int MaxRows = 1048576;
 
 [[noreturn]] void Unreadable(const QString& why)
 {
@@ -264,6 +265,8 @@ QList<TSheetRow> ReadXlsx(const QByteArray& bytes)
             bool ok = false;
             const int r = xml.attributes().value(QLatin1String("r")).toInt(&ok);
             lastRow = ok && r > 0 ? r : lastRow + 1;
+            if (lastRow > MaxRows)
+                Unreadable(QStringLiteral("слишком много строк"));
             rows.append(TSheetRow{lastRow, {}});
             row = &rows.last();
             lastColumn = -1;
