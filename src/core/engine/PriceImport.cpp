@@ -104,35 +104,46 @@ struct TCatalogRecord {
     int Group = 0;
 };
 
-// The catalog table as the import writes it: shares the rows in memory with the program's.
-class TCatalogWriter {
-public:
-    explicit TCatalogWriter(TDatabase& db) : Table(&db, TableFile::Catalog)
-    {
-        Table.SetCached(true);
-        Table.Open();
-        Price = Table.FieldByName(QStringLiteral("Price"));
-        Currency = Table.FieldByName(QStringLiteral("Currency"));
-        Group = Table.FieldByName(QStringLiteral("PriceGrp"));
+// The values the import changes, of every catalog record by its key.
+QHash<QString, TCatalogRecord> ReadCatalogValues(TDatabase& db)
+{
+    QHash<QString, TCatalogRecord> values;
+    TTable t(&db, TableFile::Catalog);
+    t.SetCached(true);
+    t.Open();
+    TField* id = t.FieldByName(QStringLiteral("ID"));
+    TField* price = t.FieldByName(QStringLiteral("Price"));
+    TField* currency = t.FieldByName(QStringLiteral("Currency"));
+    TField* group = t.FieldByName(QStringLiteral("PriceGrp"));
+    values.reserve(t.RecordCount());
+    for (t.First(); !t.Eof(); t.Next())
+        values.insert(id->AsString(), {id->AsString(), price->AsCurrency(), currency->AsInteger(), group->AsInteger()});
+    return values;
+}
+
+// Writes the fields that change with one statement. Posting through a cached table object would
+// patch the rows in memory at every record; a statement lets them be read again once.
+void WriteRecord(TDatabase& db, const TCatalogRecord& now, TMoney price, int currency, int group)
+{
+    QStringList sets;
+    QVariantList params;
+    if (price != now.Price) {
+        sets << QStringLiteral("Price = ?");
+        params << price.toDouble();
     }
-    bool Find(const QString& id) { return Table.FindKey({id}); }
-    void Write(TMoney price, int currency, int group)
-    {
-        // Fields that keep their value are left alone, so an empty one stays empty.
-        Table.Edit();
-        if (Price->IsNull() || Price->AsCurrency() != price)
-            Price->SetAsCurrency(price);
-        if (Currency->AsInteger() != currency)
-            Currency->SetAsInteger(currency);
-        if (Group->AsInteger() != group)
-            Group->SetAsInteger(group);
-        Table.Post();
+    if (currency != now.Currency) {
+        sets << QStringLiteral("Currency = ?");
+        params << currency;
     }
-    TTable Table;
-    TField* Price;
-    TField* Currency;
-    TField* Group;
-};
+    if (group != now.Group) {
+        sets << QStringLiteral("PriceGrp = ?");
+        params << group;
+    }
+    if (sets.isEmpty())
+        return;
+    params << now.Id;
+    db.ExecSQL(QStringLiteral("UPDATE Catalog SET %1 WHERE ID = ?").arg(sets.join(QStringLiteral(", "))), params);
+}
 
 // Runs the work in a transaction of the catalog; a failure rolls it back and raises.
 template <class F>
@@ -286,13 +297,14 @@ int ApplyPriceImport(TDatabase& catalog, const TPriceImportPlan& plan)
     QJsonArray undo;
     for (const TPriceChange& c : plan.Changes)
         undo.append(ChangeToJson(c));
-    TCatalogWriter writer(catalog);
+    const QHash<QString, TCatalogRecord> now = ReadCatalogValues(catalog);
     int changed = 0;
     InTransaction(catalog, [&] {
         for (const TPriceChange& c : plan.Changes) {
-            if (!writer.Find(c.Id))
+            const auto rec = now.constFind(c.Id);
+            if (rec == now.constEnd())
                 continue;
-            writer.Write(c.NewPrice, c.NewCurrency, c.NewGroup);
+            WriteRecord(catalog, rec.value(), c.NewPrice, c.NewCurrency, c.NewGroup);
             ++changed;
         }
         // Kept before the commit: a commit that fails leaves an undo that restores what is there.
@@ -312,25 +324,23 @@ TPriceUndoResult UndoPriceImport(TDatabase& catalog)
     const QJsonArray changes = QJsonDocument::fromJson(file.readAll()).object().value(QLatin1String("changes")).toArray();
     file.close();
     result.HadImport = true;
-    TCatalogWriter writer(catalog);
+    const QHash<QString, TCatalogRecord> now = ReadCatalogValues(catalog);
     InTransaction(catalog, [&] {
         for (const QJsonValue& v : changes) {
             const QJsonObject o = v.toObject();
             const QString id = o.value(QLatin1String("id")).toString();
-            if (!writer.Find(id)) {
-                result.Skipped << id;
-                continue;
-            }
+            const auto rec = now.constFind(id);
             const TMoney newPrice = TMoney::FromRaw(o.value(QLatin1String("newPrice")).toString().toLongLong());
-            // A record changed again since the import keeps its present values.
-            if (writer.Price->AsCurrency() != newPrice
-                || writer.Currency->AsInteger() != o.value(QLatin1String("newCurrency")).toInt()
-                || writer.Group->AsInteger() != o.value(QLatin1String("newGroup")).toInt()) {
+            // A record gone or changed again since the import keeps its present values.
+            if (rec == now.constEnd() || rec->Price != newPrice
+                || rec->Currency != o.value(QLatin1String("newCurrency")).toInt()
+                || rec->Group != o.value(QLatin1String("newGroup")).toInt()) {
                 result.Skipped << id;
                 continue;
             }
-            writer.Write(TMoney::FromRaw(o.value(QLatin1String("oldPrice")).toString().toLongLong()),
-                         o.value(QLatin1String("oldCurrency")).toInt(), o.value(QLatin1String("oldGroup")).toInt());
+            WriteRecord(catalog, rec.value(),
+                        TMoney::FromRaw(o.value(QLatin1String("oldPrice")).toString().toLongLong()),
+                        o.value(QLatin1String("oldCurrency")).toInt(), o.value(QLatin1String("oldGroup")).toInt());
             ++result.Restored;
         }
     });

@@ -63,6 +63,9 @@ void TDbGridModel::SetDataSet(TDataSet* dataSet, const QList<TDbColumn>& columns
                     c.Title = f->DisplayLabel();
                 if (c.Width <= 0)
                     c.Width = FieldWidth(*f);
+                const TFieldType type = f->DataType();
+                c.AlignRight = !c.IsLookup() && type != TFieldType::String && type != TFieldType::Date
+                            && type != TFieldType::DateTime && type != TFieldType::Boolean;
                 FColumns.append(c);
             }
     endResetModel();
@@ -134,6 +137,13 @@ QString TDbGridModel::LiveText(int column) const
 void TDbGridModel::Reload()
 {
     TBusy busy(FBusy);
+    if (FDataSet && FDataSet->Active() && FDataSet->State() != TDataSetState::Browse) {
+        // While a record is open the cursor may not move: the rows read before stay, the open
+        // one is read live.
+        beginResetModel();
+        endResetModel();
+        return;
+    }
     beginResetModel();
     FKeys.clear();
     FTexts.clear();
@@ -141,32 +151,25 @@ void TDbGridModel::Reload()
     if (FDataSet && FDataSet->Active()) {
         ReadLookups();
         TDataSet& ds = *FDataSet;
-        if (ds.State() == TDataSetState::Browse) {
-            const TBookmark mark = ds.IsEmpty() ? TBookmark() : ds.GetBookmark();
-            ds.DisableControls();
-            try {
-                for (ds.First(); !ds.Eof(); ds.Next()) {
-                    const qint64 key = ds.GetBookmark().Key;
-                    FRowOfKey.insert(key, int(FKeys.size()));
-                    FKeys.push_back(key);
-                    FTexts.push_back(RowTexts());
-                }
-                if (!mark.IsNull() && ds.BookmarkValid(mark))
-                    ds.GotoBookmark(mark);
-                else
-                    ds.First();
-            } catch (...) {
-                ds.EnableControls();
-                endResetModel();
-                throw;
+        const TBookmark mark = ds.IsEmpty() ? TBookmark() : ds.GetBookmark();
+        ds.DisableControls();
+        try {
+            for (ds.First(); !ds.Eof(); ds.Next()) {
+                const qint64 key = ds.GetBookmark().Key;
+                FRowOfKey.insert(key, int(FKeys.size()));
+                FKeys.push_back(key);
+                FTexts.push_back(RowTexts());
             }
+            if (!mark.IsNull() && ds.BookmarkValid(mark))
+                ds.GotoBookmark(mark);
+            else
+                ds.First();
+        } catch (...) {
             ds.EnableControls();
-        } else {
-            // While a record is open the cursor may not move: the rows read before stay, the
-            // open one is read live.
             endResetModel();
-            return;
+            throw;
         }
+        ds.EnableControls();
     }
     endResetModel();
     Q_EMIT CursorMoved();
@@ -334,6 +337,8 @@ int TDbGridModel::columnCount(const QModelIndex& parent) const
 
 QVariant TDbGridModel::data(const QModelIndex& index, int role) const
 {
+    if (index.isValid() && role == Qt::TextAlignmentRole)
+        return int((FColumns.at(index.column()).AlignRight ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
     if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole))
         return QVariant();
     const int row = index.row();
@@ -473,7 +478,9 @@ void TDbGrid::FitColumns()
 {
     const int charWidth = fontMetrics().averageCharWidth();
     for (int c = 0; c < FModel->columnCount(); ++c) {
-        const int title = fontMetrics().horizontalAdvance(FModel->Column(c).Title) + 16;
+        int title = 0;
+        for (const QString& line : FModel->Column(c).Title.split(QLatin1Char('\n')))
+            title = qMax(title, fontMetrics().horizontalAdvance(line) + 16);
         setColumnWidth(c, qMax(FModel->ColumnWidth(c) * charWidth + 12, title));
     }
 }

@@ -24,6 +24,7 @@ struct TDbColumn {
     QString Title;                  // empty: the field's caption
     int Width = 0;                  // characters; 0: from the field
     bool ReadOnly = false;
+    bool AlignRight = false;        // numbers; set from the field
     // A lookup column: LookupResult of the LookupSet row whose LookupKey equals the field.
     TDataSet* LookupSet = nullptr;
     QString LookupKey;

@@ -39,13 +39,13 @@ TCatalogDlg::TCatalogDlg(QWidget* placeArea, QWidget* parent) : QDialog(parent),
         c.LookupResult = QStringLiteral("Name");
         return c;
     };
-    Grid->SetDataSet(&dm.T_Catalog, {TDbColumn{QStringLiteral("Article"), QStringLiteral("Артикул"), 16},
-                                     TDbColumn{QStringLiteral("ProdArticle"), QStringLiteral("Артикул производителя #1"), 16},
-                                     TDbColumn{QStringLiteral("ProdArticle2"), QStringLiteral("Артикул производителя #2"), 16},
-                                     TDbColumn{QStringLiteral("ProdArticle3"), QStringLiteral("Артикул производителя #3"), 16},
+    Grid->SetDataSet(&dm.T_Catalog, {TDbColumn{QStringLiteral("Article"), QStringLiteral("Артикул"), 14},
+                                     TDbColumn{QStringLiteral("ProdArticle"), QStringLiteral("Артикул\nпроизводителя #1"), 14},
+                                     TDbColumn{QStringLiteral("ProdArticle2"), QStringLiteral("Артикул\nпроизводителя #2"), 14},
+                                     TDbColumn{QStringLiteral("ProdArticle3"), QStringLiteral("Артикул\nпроизводителя #3"), 14},
                                      TDbColumn{QStringLiteral("Price"), QStringLiteral("Цена"), 10},
                                      lookup("Currency", "Цена", 6, &dm.T_Currency, "ID"),
-                                     lookup("PriceGrp", "Ценовая группа", 14, &dm.T_PriceGrp, "GroupID"),
+                                     lookup("PriceGrp", "Ценовая\nгруппа", 22, &dm.T_PriceGrp, "GroupID"),
                                      TDbColumn{QStringLiteral("Name"), QStringLiteral("Наименование"), 40},
                                      TDbColumn{QStringLiteral("Unit"), QStringLiteral("Ед.изм."), 6},
                                      TDbColumn{QStringLiteral("Virtual"), QStringLiteral("Фиктивный"), 3}});

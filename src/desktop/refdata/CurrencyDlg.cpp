@@ -4,9 +4,11 @@
 #include "core/foundation/UserInteraction.h"
 #include "desktop/common/DbGrid.h"
 #include <QDialogButtonBox>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace vx {
 
@@ -33,7 +35,11 @@ TCurrencyDlg::TCurrencyDlg(const QString& caption, QWidget* parent) : QDialog(pa
     for (int c = 0; c < Grid->Model()->columnCount(); ++c)
         width += Grid->columnWidth(c);
     const int rows = qBound(4, Grid->Model()->rowCount(), 12);
-    resize(qMax(width + 40, 300), Grid->horizontalHeader()->sizeHint().height()
+    // The caption carries the date and must show whole beside the title bar's buttons.
+    QFont titleFont = font();
+    titleFont.setBold(true);
+    const int captionWidth = QFontMetrics(titleFont).horizontalAdvance(caption) + 140;
+    resize(std::max({width + 40, 300, captionWidth}), Grid->horizontalHeader()->sizeHint().height()
                                      + rows * Grid->verticalHeader()->defaultSectionSize() + 90);
 }
 
