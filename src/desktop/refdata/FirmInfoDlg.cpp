@@ -68,9 +68,9 @@ TFirmInfoDlg::TFirmInfoDlg(QWidget* parent) : QDialog(parent)
     logoRow->addWidget(LogoEdit, 1);
     logoRow->addWidget(LogoBrowseBut);
     auto* phones = new QHBoxLayout;
-    phones->addWidget(Phone1Edit);
-    phones->addWidget(Phone2Edit);
-    phones->addWidget(Phone3Edit);
+    phones->addWidget(Phone1Edit, 1);
+    phones->addWidget(Phone2Edit, 1);
+    phones->addWidget(Phone3Edit, 1);
     form->addRow(QStringLiteral("Наименование (*)"), NameEdit);
     form->addRow(QStringLiteral("Логотип"), logoRow);
     form->addRow(QStringLiteral("Адрес"), AddressEdit);
