@@ -1,6 +1,7 @@
 #pragma once
 #include "core/engine/vxfConstruction.h"
 #include "core/foundation/Error.h"
+#include "core/foundation/SheetReader.h"
 #include "core/foundation/SpecStream.h"
 #include "core/foundation/UserInteraction.h"
 #include "core/model/vxfOrder.h"
@@ -140,6 +141,25 @@ inline QString FuzzSelection(const uint8_t* data, size_t size)
     if (sel.ItemCount() != again.ItemCount())
         return QStringLiteral("sorting lost items");
     return {};
+}
+
+// The price-list reader: any bytes read as an .xlsx workbook either raise a ready message or
+// give rows with a line number and cells; as CSV they always do.
+inline QString FuzzSheet(const uint8_t* data, size_t size)
+{
+    const QByteArray bytes = Bytes(data, size);
+    try {
+        for (const vx::TSheetRow& row : vx::ReadXlsx(bytes))
+            if (row.Line <= 0 || row.Cells.isEmpty())
+                return QStringLiteral("a sheet row without a line or cells");
+    } catch (const vx::EValtrixError& e) {
+        if (e.message().isEmpty())
+            return QStringLiteral("an error without a message");
+    }
+    for (const vx::TSheetRow& row : vx::ReadCsv(bytes))
+        if (row.Line <= 0 || row.Cells.isEmpty())
+            return QStringLiteral("a CSV row without a line or cells");
+    return QString();
 }
 
 } // namespace vxfuzz

@@ -208,13 +208,16 @@ private Q_SLOTS:
         QVERIFY(!Main->OrderToolBar->isVisible());
         QVERIFY(!Main->RegistryToolBar->isVisible());
         // Commands whose windows this build does not have: present and disabled.
-        for (QAction* a : {Main->CurrencyItem,
-                           Main->FirmNameItem, Main->PriceGrpItem, Main->CatalogItem, Main->FTPItem,
-                           Main->ReportDesignItem})
+        for (QAction* a : {Main->FTPItem, Main->ReportDesignItem})
             QVERIFY2(!a->isEnabled(), qPrintable(a->text()));
         // The registry window opens from the menu and the tool bar.
         QVERIFY(Main->OrderListItem->isEnabled());
         QVERIFY(Main->OrderListBut->isEnabled());
+        // The reference dialogs open without a child; the catalog browser only in developer mode
+        // (test_refdata).
+        for (QAction* a : {Main->CurrencyItem, Main->FirmNameItem, Main->PriceGrpItem})
+            QVERIFY2(a->isEnabled(), qPrintable(a->text()));
+        QVERIFY(!Main->CatalogItem->isVisible());
         QVERIFY(!Main->ReportDesignItem->isVisible());
         // The order window opens by "New" and "Open"; the tool buttons follow the menu items.
         QVERIFY(Main->NewOrderItem->isEnabled());

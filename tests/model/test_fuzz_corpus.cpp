@@ -10,7 +10,7 @@
 TEST(FuzzCorpus, EveryFileLoadsSoundly)
 {
     const QDir root(QStringLiteral(VALTRIX_SOURCE_DIR "/fuzz/corpus"));
-    for (const QString kind : {"order", "selection"}) {
+    for (const QString kind : {"order", "selection", "sheet"}) {
         const QDir dir(root.filePath(kind));
         const QStringList files = dir.entryList(QDir::Files, QDir::Name);
         ASSERT_FALSE(files.isEmpty()) << dir.path().toStdString();
@@ -19,8 +19,9 @@ TEST(FuzzCorpus, EveryFileLoadsSoundly)
             ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << name.toStdString();
             const QByteArray bytes = f.readAll();
             const auto* data = reinterpret_cast<const uint8_t*>(bytes.constData());
-            const QString fault = kind == "order" ? vxfuzz::FuzzOrder(data, size_t(bytes.size()))
-                                                  : vxfuzz::FuzzSelection(data, size_t(bytes.size()));
+            const QString fault = kind == "order"       ? vxfuzz::FuzzOrder(data, size_t(bytes.size()))
+                                  : kind == "selection" ? vxfuzz::FuzzSelection(data, size_t(bytes.size()))
+                                                        : vxfuzz::FuzzSheet(data, size_t(bytes.size()));
             EXPECT_EQ(fault, QString()) << (kind + "/" + name).toStdString();
         }
     }

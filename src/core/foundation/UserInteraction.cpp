@@ -90,6 +90,15 @@ int TScriptedInteraction::ChooseAlternative(const QString& prompt, const QString
     return ChoiceAnswers.isEmpty() ? 0 : ChoiceAnswers.takeFirst();
 }
 
+bool TScriptedInteraction::InputQuery(const QString&, const QString& prompt, QString& value)
+{
+    add(TMessageKind::Input, prompt);
+    if (InputAnswers.isEmpty())
+        return false;
+    value = InputAnswers.takeFirst();
+    return true;
+}
+
 int TScriptedInteraction::count(TMessageKind kind) const
 {
     int n = 0;

@@ -39,6 +39,16 @@ public:
         return -1;
     }
 
+    // A line of text asked with a prompt, starting from value; false for Cancel (value is then
+    // left as it was).
+    virtual bool InputQuery(const QString& caption, const QString& prompt, QString& value)
+    {
+        Q_UNUSED(caption);
+        Q_UNUSED(prompt);
+        Q_UNUSED(value);
+        return false;
+    }
+
     // The wait cursor: the caller brackets long operations; a box takes it down while shown.
     virtual void BeginWait() {}
     virtual void EndWait() {}
@@ -87,7 +97,7 @@ inline int ChooseAlternative(const QString& prompt, const QString& title,
     return UI().ChooseAlternative(prompt, title, rows);
 }
 
-enum class TMessageKind { Warning, Error, Info, Plain, Confirm, ConfirmAbort, ErrorDetail, TwoButtons, Choice };
+enum class TMessageKind { Warning, Error, Info, Plain, Confirm, ConfirmAbort, ErrorDetail, TwoButtons, Choice, Input };
 
 struct TShownMessage {
     TMessageKind Kind;
@@ -103,6 +113,7 @@ public:
     QList<int> TwoButtonAnswers;
     int DefaultTwoButtons = 0;
     QList<int> ChoiceAnswers;        // row indexes; an empty queue takes the first row
+    QStringList InputAnswers;        // texts for InputQuery; an empty queue answers Cancel
     // When set, every message is also passed here (the command-line tool prints them).
     std::function<void(const TShownMessage&)> Echo;
 
@@ -116,6 +127,8 @@ public:
     int AskTwoButtons(const QString& text, const QString& b1, const QString& b2, const QString& caption) override;
     // Records the prompt as a Choice message.
     int ChooseAlternative(const QString& prompt, const QString& title, const QList<TChoiceRow>& rows) override;
+    // Records the prompt as an Input message.
+    bool InputQuery(const QString& caption, const QString& prompt, QString& value) override;
 
     int count(TMessageKind kind) const;
     QStringList texts() const;

@@ -6,6 +6,8 @@
 #include <QLabel>
 #include <QMainWindow>
 #include <QGridLayout>
+#include <QInputDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTreeWidget>
@@ -165,6 +167,16 @@ int TDialogInteraction::ChooseAlternative(const QString& prompt, const QString& 
 {
     TDefaultCursor cursor;
     return ChooseAlternativeRow(DialogParent(), prompt, title, rows);
+}
+
+bool TDialogInteraction::InputQuery(const QString& caption, const QString& prompt, QString& value)
+{
+    TDefaultCursor cursor;
+    bool ok = false;
+    const QString text = QInputDialog::getText(DialogParent(), caption, prompt, QLineEdit::Normal, value, &ok);
+    if (ok)
+        value = text;
+    return ok;
 }
 
 void TDialogInteraction::BeginWait()

@@ -21,6 +21,7 @@ public:
     int AskTwoButtons(const QString& text, const QString& button1, const QString& button2,
                       const QString& caption) override;
     int ChooseAlternative(const QString& prompt, const QString& title, const QList<TChoiceRow>& rows) override;
+    bool InputQuery(const QString& caption, const QString& prompt, QString& value) override;
     void BeginWait() override;
     void EndWait() override;
 };

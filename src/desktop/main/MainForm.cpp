@@ -16,9 +16,13 @@
 #include "desktop/main/OptionsDlg.h"
 #include "desktop/main/PresentVeruradeDlg.h"
 #include "desktop/orders/OrderForm.h"
+#include "desktop/refdata/CatalogDlg.h"
+#include "desktop/refdata/CurrencyDlg.h"
+#include "desktop/refdata/FirmInfoDlg.h"
+#include "desktop/refdata/PriceGroupDlg.h"
 #include "desktop/registry/OrderListForm.h"
-#include "desktop/selection/OrderSelectionForm.h"
 #include "desktop/reports/PrinterOutput.h"
+#include "desktop/selection/OrderSelectionForm.h"
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QScreen>
@@ -320,8 +324,8 @@ QWidget* TMainForm::NewChildWindow(TChildKind kind, TMdiChild* source)
 
 bool TMainForm::ExecuteCurrencyDialog(const QString& caption)
 {
-    Q_UNUSED(caption);
-    return false;
+    TCurrencyDlg dialog(caption, this);
+    return dialog.Execute();
 }
 
 QMdiSubWindow* TMainForm::FindRegistryWindow() const
@@ -800,6 +804,24 @@ void TMainForm::RunCurrencyDialog()
 void TMainForm::CurrencyItemClick()
 {
     QTimer::singleShot(0, this, &TMainForm::RunCurrencyDialog);
+}
+
+void TMainForm::FirmNameItemClick()
+{
+    TFirmInfoDlg dialog(this);
+    dialog.EditFirm(Setup());
+}
+
+void TMainForm::PriceGrpItemClick()
+{
+    TPriceGroupDlg dialog(this);
+    dialog.exec();
+}
+
+void TMainForm::CatalogItemClick()
+{
+    TCatalogDlg dialog(MDIArea, this);
+    dialog.exec();
 }
 
 void TMainForm::OptionsItemClick()

@@ -171,6 +171,9 @@ public Q_SLOTS:
     void PrinterSetupClick();
     void ExitItemClick();
     void CurrencyItemClick();
+    void FirmNameItemClick();
+    void PriceGrpItemClick();
+    void CatalogItemClick();
     void OptionsItemClick();
     void FTPItemClick();
     void WindowCascadeItemClick();
@@ -191,7 +194,7 @@ protected:
     // nullptr for a kind that has no window in this build. source: the registry window a new
     // selection starts from, or nullptr. Virtual so that tests open children of their own.
     virtual QWidget* NewChildWindow(TChildKind kind, TMdiChild* source = nullptr);
-    // The exchange-rate dialog with the caption; true on OK. This build has none: false.
+    // The exchange-rate dialog with the caption; true on OK.
     virtual bool ExecuteCurrencyDialog(const QString& caption);
 
     void closeEvent(QCloseEvent* event) override;

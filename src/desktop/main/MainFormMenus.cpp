@@ -124,6 +124,9 @@ void TMainForm::CreateMenus()
     connect(PrinterSetupItem, &QAction::triggered, this, &TMainForm::PrinterSetupClick);
     connect(ExitItem, &QAction::triggered, this, &TMainForm::ExitItemClick);
     connect(CurrencyItem, &QAction::triggered, this, &TMainForm::CurrencyItemClick);
+    connect(FirmNameItem, &QAction::triggered, this, &TMainForm::FirmNameItemClick);
+    connect(PriceGrpItem, &QAction::triggered, this, &TMainForm::PriceGrpItemClick);
+    connect(CatalogItem, &QAction::triggered, this, &TMainForm::CatalogItemClick);
     connect(OptionsItem, &QAction::triggered, this, &TMainForm::OptionsItemClick);
     connect(FTPItem, &QAction::triggered, this, &TMainForm::FTPItemClick);
     connect(DebugModeItem, &QAction::triggered, this, &TMainForm::DebugModeItemClick);
@@ -257,7 +260,6 @@ void TMainForm::CreateToolBars()
     // These commands open windows and dialogs this build does not have; they stay disabled.
     CommandsWithoutWindow = {
         ReportDesignItem,                                      // the report designer
-        CurrencyItem, FirmNameItem, PriceGrpItem, CatalogItem, // the reference dialogs
     };
 }
 
