@@ -3,6 +3,7 @@
 #include "core/foundation/UserInteraction.h"
 #include "TestSupport.h"
 #include "OrderTestHelpers.h"
+#include "ServerTestSupport.h"
 #include <QFileInfo>
 #include <gtest/gtest.h>
 
@@ -38,12 +39,13 @@ TTableDef PartDef()
     return def;
 }
 
-class Engine : public ::testing::Test {
+// Every case runs on both back ends: the SQLite file and the server.
+class Engine : public ::testing::TestWithParam<vxtest::TBackend> {
 protected:
     void SetUp() override
     {
-        Db.SetParams({QStringLiteral("PATH=") + Dir.path(), QStringLiteral("DEFAULT DRIVER=PARADOX"),
-                      QStringLiteral("ENABLE BCD=TRUE")});
+        VX_NEED_BACKEND(Backend);
+        Db.SetParams(Backend.Params(Dir.path()));
         Db.Open();
         Db.StartTransaction();
         Db.CreateTable(ColorDef());
@@ -69,14 +71,19 @@ protected:
         return values;
     }
 
+    vxtest::TTestBackend Backend{GetParam()};
     QTemporaryDir Dir;
     TDatabase Db{QStringLiteral("VX_CAT")};
 };
 
 } // namespace
 
-TEST_F(Engine, DatabaseFileIsNamedAfterTheAlias)
+INSTANTIATE_TEST_SUITE_P(Backends, Engine, VX_BACKENDS);
+
+TEST_P(Engine, DatabaseFileIsNamedAfterTheAlias)
 {
+    if (Backend.OnServer())
+        GTEST_SKIP() << "the file of the SQLite back end";
     EXPECT_EQ(Db.Directory(), Dir.path());
     EXPECT_EQ(QFileInfo(Db.FileName()).fileName(), QStringLiteral("VX_CAT.sqlite"));
     EXPECT_TRUE(QFileInfo::exists(Db.FileName()));
@@ -88,7 +95,7 @@ TEST_F(Engine, DatabaseFileIsNamedAfterTheAlias)
     EXPECT_THROW(other.Open(), EValtrixError);
 }
 
-TEST_F(Engine, FieldsInTableOrderWithKinds)
+TEST_P(Engine, FieldsInTableOrderWithKinds)
 {
     TTable t(&Db, QStringLiteral("Parts.db"));
     EXPECT_FALSE(t.Active());
@@ -125,7 +132,7 @@ TEST_F(Engine, FieldsInTableOrderWithKinds)
     EXPECT_EQ(t.FieldByName(QStringLiteral("Name"))->Index(), 3);
 }
 
-TEST_F(Engine, ValuesReadInEveryForm)
+TEST_P(Engine, ValuesReadInEveryForm)
 {
     TTable t(&Db, QStringLiteral("Parts.db"));
     t.Open();
@@ -156,7 +163,7 @@ TEST_F(Engine, ValuesReadInEveryForm)
     EXPECT_EQ(t.FieldByName(QStringLiteral("ColorName"))->AsString(), QString());
 }
 
-TEST_F(Engine, NavigationInKeyOrder)
+TEST_P(Engine, NavigationInKeyOrder)
 {
     TTable t(&Db, QStringLiteral("PARTS.DB"));
     t.Open();
@@ -180,7 +187,7 @@ TEST_F(Engine, NavigationInKeyOrder)
     EXPECT_TRUE(t.Bof());
 }
 
-TEST_F(Engine, OrderByIndexNameOrFieldList)
+TEST_P(Engine, OrderByIndexNameOrFieldList)
 {
     TTable t(&Db, QStringLiteral("Parts.db"));
     t.Open();
@@ -219,7 +226,7 @@ TEST_F(Engine, OrderByIndexNameOrFieldList)
     EXPECT_FALSE(u.Active());
 }
 
-TEST_F(Engine, ChangingTheOrderKeepsTheRecord)
+TEST_P(Engine, ChangingTheOrderKeepsTheRecord)
 {
     TTable t(&Db, QStringLiteral("Parts.db"));
     t.Open();
@@ -229,7 +236,7 @@ TEST_F(Engine, ChangingTheOrderKeepsTheRecord)
     EXPECT_EQ(t.RecNo(), 4);   // sides 0, 1, 1, 1, 2: gamma is the third of side 1
 }
 
-TEST_F(Engine, LocateIsExactAndCaseSensitive)
+TEST_P(Engine, LocateIsExactAndCaseSensitive)
 {
     TTable t(&Db, QStringLiteral("Parts.db"));
     t.Open();
@@ -265,7 +272,7 @@ TEST_F(Engine, LocateIsExactAndCaseSensitive)
     EXPECT_EQ(t.FieldByName(QStringLiteral("ID"))->AsString(), QStringLiteral("C"));
 }
 
-TEST_F(Engine, FindKeyOnTheCurrentIndex)
+TEST_P(Engine, FindKeyOnTheCurrentIndex)
 {
     TTable t(&Db, QStringLiteral("Parts.db"));
     t.Open();
@@ -288,7 +295,7 @@ TEST_F(Engine, FindKeyOnTheCurrentIndex)
     EXPECT_FALSE(t.FindKey({"beta"}));
 }
 
-TEST_F(Engine, Bookmarks)
+TEST_P(Engine, Bookmarks)
 {
     TTable t(&Db, QStringLiteral("Parts.db"));
     t.Open();
@@ -316,7 +323,7 @@ TEST_F(Engine, Bookmarks)
     EXPECT_FALSE(t.BookmarkValid(b));
 }
 
-TEST_F(Engine, AppendEditDeleteWithAutoIncrementAndSizes)
+TEST_P(Engine, AppendEditDeleteWithAutoIncrementAndSizes)
 {
     TTable t(&Db, QStringLiteral("Parts.db"));
     t.Open();
@@ -368,7 +375,7 @@ TEST_F(Engine, AppendEditDeleteWithAutoIncrementAndSizes)
     EXPECT_FALSE(t.Locate(QStringLiteral("Name"), QStringLiteral("beta")));
 }
 
-TEST_F(Engine, KeyViolationKeepsTheInsertState)
+TEST_P(Engine, KeyViolationKeepsTheInsertState)
 {
     TTable t(&Db, QStringLiteral("COLORS.DB"));
     t.Open();
@@ -381,7 +388,7 @@ TEST_F(Engine, KeyViolationKeepsTheInsertState)
     EXPECT_EQ(t.RecordCount(), 3);
 }
 
-TEST_F(Engine, ChangesShowInOtherObjectsOfTheTable)
+TEST_P(Engine, ChangesShowInOtherObjectsOfTheTable)
 {
     TTable a(&Db, QStringLiteral("Parts.db"));
     TTable b(&Db, QStringLiteral("Parts.db"));
@@ -410,7 +417,7 @@ TEST_F(Engine, ChangesShowInOtherObjectsOfTheTable)
     EXPECT_EQ(b.FieldByName(QStringLiteral("ColorName"))->AsString(), QStringLiteral("Тёмный"));
 }
 
-TEST_F(Engine, ManyFilteredRowsAndCalculatedFields)
+TEST_P(Engine, ManyFilteredRowsAndCalculatedFields)
 {
     Db.StartTransaction();
     {
@@ -441,7 +448,7 @@ TEST_F(Engine, ManyFilteredRowsAndCalculatedFields)
     EXPECT_EQ(t.RecordCount(), 155);
 }
 
-TEST_F(Engine, ObserversAndDisableControls)
+TEST_P(Engine, ObserversAndDisableControls)
 {
     TTable t(&Db, QStringLiteral("Parts.db"));
     int changes = 0;
@@ -466,7 +473,7 @@ TEST_F(Engine, ObserversAndDisableControls)
     EXPECT_EQ(changes, 1);
 }
 
-TEST_F(Engine, EmptyTableReopensOpenObjects)
+TEST_P(Engine, EmptyTableReopensOpenObjects)
 {
     TTable t(&Db, QStringLiteral("Parts.db"));
     t.SetFilter(QStringLiteral("ID='A'"));
@@ -490,7 +497,7 @@ TEST_F(Engine, EmptyTableReopensOpenObjects)
     EXPECT_TRUE(other.Active());
 }
 
-TEST_F(Engine, Transactions)
+TEST_P(Engine, Transactions)
 {
     Db.StartTransaction();
     EXPECT_THROW(Db.StartTransaction(), EValtrixError);
@@ -512,12 +519,12 @@ TEST_F(Engine, Transactions)
     EXPECT_FALSE(Db.InTransaction());
 }
 
-TEST_F(Engine, ExistingFileWithoutDefinitions)
+TEST_P(Engine, ExistingFileWithoutDefinitions)
 {
     Db.Close();
     // Another connection on the same directory knows nothing but the file.
     TDatabase fresh(QStringLiteral("VX_CAT"));
-    fresh.SetDirectory(Dir.path());
+    fresh.SetParams(Backend.Params(Dir.path()));
     TTable t(&fresh, QStringLiteral("Parts.db"));
     t.Open();
     const TTableDef& def = t.Def();
@@ -542,11 +549,11 @@ TEST_F(Engine, ExistingFileWithoutDefinitions)
 // ---------------------------------------------------------------------------------------------
 // Local SQL.
 
-TEST_F(Engine, QueryOverTwoAliasesWithInAndCorrelationNames)
+TEST_P(Engine, QueryOverTwoAliasesWithInAndCorrelationNames)
 {
     QTemporaryDir otherDir;
     TDatabase props(QStringLiteral("VX_PROPS"));
-    props.SetDirectory(otherDir.path());
+    props.SetParams(Backend.Params(otherDir.path()));
     TTableDef sysProp;
     sysProp.FileName = QStringLiteral("SysProp.DB");
     sysProp.Fields = {TFieldDef::I("ID"), TFieldDef::A("GroupName", 30), TFieldDef::A("ValueName", 50)};
@@ -572,7 +579,8 @@ TEST_F(Engine, QueryOverTwoAliasesWithInAndCorrelationNames)
     EXPECT_EQ(q.FieldByName(QStringLiteral("ValueName"))->AsString(), QStringLiteral("Белый"));
     EXPECT_EQ(q.FieldByName(QStringLiteral("Made"))->DataType(), TFieldType::Date);
     EXPECT_EQ(q.FieldByName(QStringLiteral("Made"))->AsString(), QStringLiteral("01.03.2020"));
-    EXPECT_TRUE(q.TranslatedSQL().contains(QStringLiteral("\"vx_VX_PROPS\".\"SysProp\"")));
+    if (!Backend.OnServer())
+        EXPECT_TRUE(q.TranslatedSQL().contains(QStringLiteral("\"vx_VX_PROPS\".\"SysProp\"")));
     EXPECT_FALSE(q.TranslatedSQL().contains(QStringLiteral("it's")));
 
     // Edits of a query stay in its rows.
@@ -586,7 +594,7 @@ TEST_F(Engine, QueryOverTwoAliasesWithInAndCorrelationNames)
     q.Close();
 }
 
-TEST_F(Engine, QueryOfTheReportListShape)
+TEST_P(Engine, QueryOfTheReportListShape)
 {
     TQuery q(&Db);
     q.SetSQL(QStringList{QStringLiteral("SELECT *"), QStringLiteral("FROM \":VX_CAT:Parts.db\" T"), QStringLiteral("WHERE"),
@@ -623,7 +631,7 @@ protected:
 };
 } // namespace
 
-TEST_F(Engine, GuardedOpenAndCloseShowTheirMessages)
+TEST_P(Engine, GuardedOpenAndCloseShowTheirMessages)
 {
     TScriptedInteraction ui;
     TScopedUI scope(&ui);
@@ -648,7 +656,7 @@ TEST_F(Engine, GuardedOpenAndCloseShowTheirMessages)
     EXPECT_FALSE(OpenDataSet(&bad));
     ASSERT_EQ(ui.Shown.size(), 1);
     EXPECT_TRUE(ui.Shown[0].Text.startsWith(QStringLiteral("Ошибка открытия SQL-запроса:\r\n(")));
-    EXPECT_TRUE(ui.Shown[0].Text.contains(QStringLiteral("Nope")));
+    EXPECT_TRUE(ui.Shown[0].Text.contains(QStringLiteral("Nope"), Qt::CaseInsensitive));
     EXPECT_TRUE(ui.Shown[0].Text.endsWith(QStringLiteral(")\r\nSQL:\r\n(") + sql + QStringLiteral(")")));
     ui.clear();
 

@@ -32,7 +32,7 @@ TBulkInsert::TBulkInsert(TDatabase& database, const QString& tableName) : D(std:
     }
     D->Query = std::make_unique<QSqlQuery>(database.Impl().Db());
     if (!D->Query->prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                               .arg(QuoteIdent(TableSqlName(tableName)), columns.join(QLatin1String(", ")),
+                               .arg(database.Impl().SqlTable(tableName), columns.join(QLatin1String(", ")),
                                     marks.join(QLatin1String(", ")))))
         Fail(QStringLiteral("Ошибка записи в таблицу [%1]!\r\n(%2)").arg(tableName, SqlErrorText(D->Query->lastError())));
 }

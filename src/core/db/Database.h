@@ -24,7 +24,13 @@ public:
     void SetParams(const QStringList& params);     // only while closed
     QString Directory() const;                     // the PATH parameter
     void SetDirectory(const QString& dir);         // replaces the PATH parameter
-    QString FileName() const;                      // <dir>/<alias>.sqlite
+    // The SERVER parameter: a PostgreSQL connection string (libpq's URI or key=value form)
+    // that puts the alias's tables on that server instead of a file in the directory.
+    QString Server() const;
+    void SetServer(const QString& connection);     // only while closed; empty: the file
+    bool OnServer() const;
+    // <dir>/<alias>.sqlite, or the server's connection string without its password.
+    QString FileName() const;
 
     // Opens the database file, creating it when missing; raises on failure.
     void Open();

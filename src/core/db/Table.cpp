@@ -544,7 +544,7 @@ void TTable::DoOpen()
     d.Def = *def;
     if (d.Def.FileName.isEmpty())
         d.Def.FileName = FTableName;
-    d.Table = QuoteIdent(TableSqlName(FTableName));
+    d.Table = d.Db->SqlTable(FTableName);
     d.RowId = QStringLiteral("\"t\".") + d.Dialect->RowId();
     d.ColumnField.clear();
     d.ColumnType.clear();
@@ -576,7 +576,7 @@ void TTable::DoOpen()
                         size = rf->Size;
                 }
             expr = QStringLiteral("(SELECT \"l\".%1 FROM %2 AS \"l\" WHERE \"l\".%3 = \"t\".%4 LIMIT 1)")
-                       .arg(QuoteIdent(l.ResultField), QuoteIdent(TableSqlName(l.LookupTable)),
+                       .arg(QuoteIdent(l.ResultField), d.Db->SqlTable(l.LookupTable),
                             QuoteIdent(l.LookupKeyField), QuoteIdent(l.KeyField));
         }
         TField* field = AddField(l.Name, type, size, TFieldKind::Lookup, l.Caption);
@@ -1041,13 +1041,19 @@ qint64 TTable::DoPost(bool inserting, qint64 key, const std::vector<QVariant>& v
         }
         QStringList marks(columns.size(), QStringLiteral("?"));
         QSqlQuery q(db);
-        q.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                      .arg(d.Table, columns.join(QLatin1String(", ")), marks.join(QLatin1String(", "))));
+        const QString returning = d.Dialect->ReturningRowId();
+        q.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)%4")
+                      .arg(d.Table, columns.join(QLatin1String(", ")), marks.join(QLatin1String(", ")), returning));
         for (int i = 0; i < params.size(); ++i)
             q.bindValue(i, params[i]);
         if (!q.exec())
             fail(q);
-        qint64 id = q.lastInsertId().toLongLong();
+        qint64 id = 0;
+        if (returning.isEmpty())
+            id = q.lastInsertId().toLongLong();
+        else if (q.next())
+            id = q.value(0).toLongLong();
+        q.finish();
         d.Db->Touch(FTableName);
         if (d.Memory)
             d.Cache->Patch(id);

@@ -6,6 +6,7 @@
 #include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <algorithm>
 #include <chrono>
 #include <ctime>
@@ -96,6 +97,7 @@ struct TDatabase::TImpl {
     bool IsConnected = false;
     bool InTransaction = false;
     const TSqlDialect* Dialect = &SqliteDialect();
+    std::unique_ptr<TSqlDialect> ServerDialect;   // when the alias lives on a server
     std::map<QString, TTableDef> Defs;       // lower-case SQL name -> registered definition
     std::map<QString, TTableDef> FileDefs;   // described from the file
     std::map<QString, std::shared_ptr<quint64>> Generations;
@@ -105,6 +107,7 @@ struct TDatabase::TImpl {
     std::map<QString, std::shared_ptr<TTableCache>> Caches;   // lower-case SQL name
     std::unique_ptr<QSqlQuery> DataVersionQuery;
     qint64 DataVersion = -1;
+    std::map<QString, qint64> TableVersions;  // lower-case SQL name -> the server's change count
     bool Polled = false;
     qint64 LastPoll = 0;                     // CheckClockMs
 
@@ -176,6 +179,26 @@ struct TDatabase::TImpl {
             DataVersionQuery->finish();
             return;
         }
+        if (DataVersionQuery->record().count() == 2) {
+            // A count per table: only the tables that changed are read again.
+            const bool first = DataVersion < 0;
+            do {
+                const QString key = Lower(DataVersionQuery->value(0).toString());
+                const qint64 version = DataVersionQuery->value(1).toLongLong();
+                auto it = TableVersions.find(key);
+                if (it == TableVersions.end()) {
+                    TableVersions.emplace(key, version);
+                    if (!first)
+                        ++*Generation(key);
+                } else if (it->second != version) {
+                    it->second = version;
+                    ++*Generation(key);
+                }
+            } while (DataVersionQuery->next());
+            DataVersionQuery->finish();
+            DataVersion = 0;
+            return;
+        }
         const qint64 version = DataVersionQuery->value(0).toLongLong();
         DataVersionQuery->finish();
         if (DataVersion >= 0 && version != DataVersion)
@@ -215,8 +238,24 @@ struct TDatabase::TImpl {
         QSqlDatabase db = Db();
         if (!Dialect->ReadTableDef(db, TableSqlName(tableName), def))
             return nullptr;
-        def.FileName = tableName;
+        // A server keeps the name's case as it was created: the definition bears that one.
+        if (Dialect->IsServer()) {
+            const QString ext = tableName.mid(tableName.lastIndexOf(QLatin1Char('.')));
+            def.FileName = def.FileName + (tableName.contains(QLatin1Char('.')) ? ext : QString());
+        } else {
+            def.FileName = tableName;
+        }
         return &FileDefs.emplace(key, std::move(def)).first->second;
+    }
+
+    // The table's name in SQL, quoted: names are case-insensitive in SQLite, but a server keeps
+    // them as they were created.
+    QString SqlTable(const QString& tableName)
+    {
+        if (Dialect->IsServer())
+            if (const TTableDef* def = Definition(tableName))
+                return QuoteIdent(def->SqlName());
+        return QuoteIdent(TableSqlName(tableName));
     }
 
     void Unregister(TDataSet* ds)
