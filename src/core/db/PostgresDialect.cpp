@@ -181,6 +181,37 @@ public:
         return QStringLiteral("TEXT");
     }
 
+    QString NullsFirst() const override { return QStringLiteral(" NULLS FIRST"); }
+
+    // Dates compare as the text SQLite keeps them in, flags as numbers.
+    QString CompareColumn(const QString& column, TFieldType type) const override
+    {
+        switch (type) {
+        case TFieldType::Date:
+            return QStringLiteral("CAST(%1 AS TEXT)").arg(column);
+        case TFieldType::DateTime:
+            return QStringLiteral("to_char(%1, 'YYYY-MM-DD\"T\"HH24:MI:SS.MS')").arg(column);
+        case TFieldType::Boolean:
+            return QStringLiteral("CAST(%1 AS INTEGER)").arg(column);
+        default:
+            return column;
+        }
+    }
+
+    // A number compares as a number whatever the field's own type: 2.5 must not become 3 for a
+    // SMALLINT.
+    QString CompareParameter(TFieldType type) const override
+    {
+        switch (type) {
+        case TFieldType::String:
+        case TFieldType::Date:
+        case TFieldType::DateTime:
+            return QStringLiteral("?");
+        default:
+            return QStringLiteral("CAST(? AS DOUBLE PRECISION)");
+        }
+    }
+
     // Text orders that fold the case are sorted by the engine itself.
     QString CaseInsensitiveCollation() const override { return QString(); }
 

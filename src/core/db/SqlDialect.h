@@ -41,6 +41,12 @@ public:
     virtual QString ColumnType(const TFieldDef& field) const = 0;
     // Appended to a text column in ORDER BY and index definitions for case-insensitive order.
     virtual QString CaseInsensitiveCollation() const = 0;
+    // Appended to an ORDER BY column so that empty fields come first, as SQLite has them.
+    virtual QString NullsFirst() const { return QString(); }
+    // A quoted column as filters compare it with the stored forms of ToStorage.
+    virtual QString CompareColumn(const QString& column, TFieldType type) const { Q_UNUSED(type); return column; }
+    // The placeholder of a value compared with a field of the type.
+    virtual QString CompareParameter(TFieldType type) const { Q_UNUSED(type); return QStringLiteral("?"); }
     virtual QStringList CreateTableSql(const TTableDef& def) const;
     // A condition that every value of the text column passes which begins with the text
     // ignoring case, and few others, so that the database narrows a search whose exact test is

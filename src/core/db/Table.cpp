@@ -388,7 +388,7 @@ QString OrderSql(const TTableDef& def, const TOrder& order, const TSqlDialect& d
         const TFieldDef* fd = def.FindField(f);
         if (order.CaseInsensitive && fd && fd->Type == TFieldType::String)
             c += dialect.CaseInsensitiveCollation();
-        parts.append(c);
+        parts.append(c + dialect.NullsFirst());
     }
     parts.append(rowId);
     return parts.join(QLatin1String(", "));

@@ -175,14 +175,14 @@ struct TDatabase::TImpl {
                 return;
             }
         }
-        if (!DataVersionQuery->exec() || !DataVersionQuery->next()) {
+        if (!DataVersionQuery->exec()) {
             DataVersionQuery->finish();
             return;
         }
         if (DataVersionQuery->record().count() == 2) {
             // A count per table: only the tables that changed are read again.
             const bool first = DataVersion < 0;
-            do {
+            while (DataVersionQuery->next()) {
                 const QString key = Lower(DataVersionQuery->value(0).toString());
                 const qint64 version = DataVersionQuery->value(1).toLongLong();
                 auto it = TableVersions.find(key);
@@ -194,9 +194,13 @@ struct TDatabase::TImpl {
                     it->second = version;
                     ++*Generation(key);
                 }
-            } while (DataVersionQuery->next());
+            }
             DataVersionQuery->finish();
             DataVersion = 0;
+            return;
+        }
+        if (!DataVersionQuery->next()) {
+            DataVersionQuery->finish();
             return;
         }
         const qint64 version = DataVersionQuery->value(0).toLongLong();
