@@ -5,6 +5,8 @@
 #include "OrderTestHelpers.h"
 #include "ServerTestSupport.h"
 #include <QFileInfo>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <gtest/gtest.h>
 
 using namespace vx;
@@ -671,4 +673,72 @@ TEST_P(Engine, GuardedOpenAndCloseShowTheirMessages)
     EXPECT_FALSE(CloseDataSet(&other));
     EXPECT_FALSE(OpenDataSet(nullptr));
     EXPECT_EQ(ui.texts(), QStringList(3, QStringLiteral("Неопределенный тип объекта TDBDataSet")));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Transactions run again once when the server aborts them for a concurrent one.
+
+TEST_P(Engine, RunInTransactionCommitsOrRollsBackAndRetriesALostRaceOnce)
+{
+    auto colors = [&] {
+        TTable t(&Db, QStringLiteral("COLORS.DB"));
+        t.Open();
+        return t.RecordCount();
+    };
+    int runs = 0;
+    Db.RunInTransaction([&] {
+        ++runs;
+        TBulkInsert(Db, QStringLiteral("COLORS.DB")).Insert(QVariantList{"RAL1015", "Слоновая кость"});
+    });
+    EXPECT_EQ(runs, 1);
+    EXPECT_EQ(colors(), 3);
+    EXPECT_FALSE(Db.InTransaction());
+
+    // Any other failure: rolled back, raised, not run again.
+    runs = 0;
+    EXPECT_THROW(Db.RunInTransaction([&] {
+        ++runs;
+        TBulkInsert(Db, QStringLiteral("COLORS.DB")).Insert(QVariantList{"RAL1016", "Желтый"});
+        TBulkInsert(Db, QStringLiteral("COLORS.DB")).Insert(QVariantList{"RAL1015", "Дубль"});
+    }), EValtrixError);
+    EXPECT_EQ(runs, 1);
+    EXPECT_EQ(colors(), 3);
+    EXPECT_FALSE(Db.InTransaction());
+
+    if (!Backend.OnServer())
+        return;
+    // A statement that loses a race the first time it runs, and one that always loses.
+    {
+        QSqlDatabase admin = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("vx_race"));
+        admin.setConnectOptions(Backend.Server());
+        ASSERT_TRUE(admin.open());
+        QSqlQuery q(admin);
+        ASSERT_TRUE(q.exec(QStringLiteral("CREATE SEQUENCE race_runs")));
+        ASSERT_TRUE(q.exec(QStringLiteral(
+            "CREATE FUNCTION lose_once() RETURNS int LANGUAGE plpgsql AS $$ BEGIN "
+            "IF nextval('race_runs') = 1 THEN RAISE EXCEPTION 'lost' USING ERRCODE = 'serialization_failure'; END IF; "
+            "RETURN 1; END $$")));
+        ASSERT_TRUE(q.exec(QStringLiteral(
+            "CREATE FUNCTION lose_always() RETURNS int LANGUAGE plpgsql AS $$ BEGIN "
+            "RAISE EXCEPTION 'deadlock' USING ERRCODE = 'deadlock_detected'; END $$")));
+        q.finish();
+        admin.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("vx_race"));
+    runs = 0;
+    Db.RunInTransaction([&] {
+        ++runs;
+        TBulkInsert(Db, QStringLiteral("COLORS.DB")).Insert(QVariantList{"RAL1016", "Желтый"});
+        Db.ExecSQL(QStringLiteral("SELECT lose_once()"));
+    });
+    EXPECT_EQ(runs, 2);
+    EXPECT_EQ(colors(), 4);
+    runs = 0;
+    EXPECT_THROW(Db.RunInTransaction([&] {
+        ++runs;
+        TBulkInsert(Db, QStringLiteral("COLORS.DB")).Insert(QVariantList{"RAL1017", "Шафран"});
+        Db.ExecSQL(QStringLiteral("SELECT lose_always()"));
+    }), EValtrixError);
+    EXPECT_EQ(runs, 2);
+    EXPECT_EQ(colors(), 4);
 }

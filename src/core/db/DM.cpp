@@ -82,25 +82,28 @@ TDM::~TDM()
     DB_Report.Close();
 }
 
-QStringList TDM::ConnectionParams(const QString& directory)
+QStringList TDM::ConnectionParams(const QString& directory, const QString& server)
 {
-    return {QStringLiteral("PATH=%1").arg(directory), QStringLiteral("DEFAULT DRIVER=PARADOX"),
-            QStringLiteral("ENABLE BCD=TRUE")};
+    QStringList params{QStringLiteral("PATH=%1").arg(directory), QStringLiteral("DEFAULT DRIVER=PARADOX"),
+                       QStringLiteral("ENABLE BCD=TRUE")};
+    if (!server.trimmed().isEmpty())
+        params.append(QStringLiteral("SERVER=") + server.trimmed());
+    return params;
 }
 
-void TDM::ConnectCatalog(const QString& catalogDir)
+void TDM::ConnectCatalog(const QString& catalogDir, const QString& server)
 {
-    DB_Catalog.Reconnect(ConnectionParams(catalogDir));
+    DB_Catalog.Reconnect(ConnectionParams(catalogDir, server));
 }
 
-void TDM::ConnectRegistry(const QString& registryDir)
+void TDM::ConnectRegistry(const QString& registryDir, const QString& server)
 {
-    DB_Registry.Reconnect(ConnectionParams(registryDir));
+    DB_Registry.Reconnect(ConnectionParams(registryDir, server));
 }
 
-void TDM::ConnectReport(const QString& reportDir)
+void TDM::ConnectReport(const QString& reportDir, const QString& server)
 {
-    DB_Report.Reconnect(ConnectionParams(reportDir));
+    DB_Report.Reconnect(ConnectionParams(reportDir, server));
 }
 
 QList<TTable*> TDM::CatalogTables()

@@ -316,6 +316,28 @@ bool TDatabase::InTransaction() const
     return D->InTransaction;
 }
 
+void TDatabase::RunInTransaction(const std::function<void()>& body)
+{
+    for (int attempt = 0;; ++attempt) {
+        SqlErrorText(QSqlError());   // forget an earlier failure's code
+        StartTransaction();
+        try {
+            body();
+            Commit();
+            return;
+        } catch (...) {
+            const QString code = LastSqlErrorCode();
+            try {
+                Rollback();
+            } catch (...) {
+            }
+            if (attempt == 0 && D->Dialect->IsSerializationFailure(code))
+                continue;
+            throw;
+        }
+    }
+}
+
 void TDatabase::ExecSQL(const QString& sql, const QVariantList& params)
 {
     D->EnsureConnected();

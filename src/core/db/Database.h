@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <functional>
 #include <memory>
 
 namespace vx {
@@ -62,6 +63,10 @@ public:
     void Commit();
     void Rollback();
     bool InTransaction() const;
+    // Runs body in a transaction of its own and commits it; on failure rolls back and raises.
+    // A transaction the server aborted for a concurrent one (a serialization failure or a
+    // deadlock) is run once more.
+    void RunInTransaction(const std::function<void()>& body);
 
     // Runs a statement that returns no rows (for maintenance and tests).
     void ExecSQL(const QString& sql, const QVariantList& params = {});
