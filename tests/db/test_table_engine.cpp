@@ -742,3 +742,49 @@ TEST_P(Engine, RunInTransactionCommitsOrRollsBackAndRetriesALostRaceOnce)
     EXPECT_EQ(runs, 2);
     EXPECT_EQ(colors(), 4);
 }
+
+// A server connection lost while running: the next operation fails with the server's text, the
+// one after connects again.
+TEST_P(Engine, ALostServerConnectionFailsOnceAndIsOpenedAgain)
+{
+    if (!Backend.OnServer())
+        GTEST_SKIP() << "a connection of the server back end";
+    TQuery pid(&Db);
+    pid.SetSQL(QStringLiteral("SELECT pg_backend_pid() AS pid"));
+    pid.Open();
+    const int backend = pid.FieldByName(QStringLiteral("pid"))->AsInteger();
+    pid.Close();
+    TTable t(&Db, QStringLiteral("Parts.db"));
+    t.Open();
+    EXPECT_EQ(t.RecordCount(), 5);
+    {
+        QSqlDatabase admin = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("vx_killer"));
+        admin.setConnectOptions(Backend.Server());
+        ASSERT_TRUE(admin.open());
+        QSqlQuery q(admin);
+        ASSERT_TRUE(q.exec(QStringLiteral("SELECT pg_terminate_backend(%1)").arg(backend)));
+        q.finish();
+        admin.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("vx_killer"));
+    auto count = [&](const QString& filter) {
+        t.SetFiltered(false);
+        t.SetFilter(filter);
+        t.SetFiltered(true);
+        return t.RecordCount();
+    };
+    try {
+        count(QStringLiteral("Side = 1"));
+        ADD_FAILURE() << "the lost connection went unnoticed";
+    } catch (const EValtrixError& e) {
+        EXPECT_TRUE(e.message().startsWith(QStringLiteral("Ошибка чтения таблицы [Parts.db]!"))) << e.what();
+        EXPECT_FALSE(e.message().contains(QStringLiteral("password")));
+    }
+    EXPECT_EQ(count(QStringLiteral("Side = 2")), 1);
+    EXPECT_EQ(count(QStringLiteral("Side = 1")), 3);
+    t.SetFiltered(false);
+    t.Append();
+    t.FieldByName(QStringLiteral("ID"))->SetAsString(QStringLiteral("D"));
+    t.Post();
+    EXPECT_EQ(t.RecordCount(), 6);
+}

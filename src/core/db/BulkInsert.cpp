@@ -30,6 +30,7 @@ TBulkInsert::TBulkInsert(TDatabase& database, const QString& tableName) : D(std:
         columns.append(QuoteIdent(f.Name));
         marks.append(QStringLiteral("?"));
     }
+    database.Impl().EnsureConnected();
     D->Query = std::make_unique<QSqlQuery>(database.Impl().Db());
     if (!D->Query->prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                                .arg(database.Impl().SqlTable(tableName), columns.join(QLatin1String(", ")),

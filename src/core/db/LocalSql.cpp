@@ -147,6 +147,7 @@ TLocalSqlTranslation TranslateLocalSql(const QString& sql, TDatabase* own)
         Fail(QStringLiteral("Для SQL-запроса не задана база данных!"));
     if (!t.Main->Connected())
         t.Main->Open();
+    t.Main->Impl().EnsureConnected();
     t.Involved.push_back(t.Main);
     for (const TPiece& p : pieces) {
         if (!p.Db) {

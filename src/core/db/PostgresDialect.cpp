@@ -2,6 +2,8 @@
 #include "core/foundation/Error.h"
 #include <QDateTime>
 #include <QLocale>
+#include <QSqlDriver>
+#include <dlfcn.h>
 #include <QRegularExpression>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -230,14 +232,16 @@ public:
                                         .arg(table, QuoteIdent(f.Name),
                                              f.Type == TFieldType::AutoInc ? QStringLiteral("AUTOINC") : QStringLiteral("MONEY")));
             }
+        QStringList result;
+        result.append(QStringLiteral("CREATE TABLE %1 (%2)").arg(table, columns.join(QLatin1String(", "))));
+        // The key as a unique index named "<table>$": like SQLite's key it admits empty fields.
         if (const TIndexDef* pk = def.PrimaryKey(); pk && !pk->Fields.isEmpty()) {
             QStringList keys;
             for (const QString& k : pk->Fields)
                 keys.append(QuoteIdent(k));
-            columns.append(QStringLiteral("PRIMARY KEY (%1)").arg(keys.join(QLatin1String(", "))));
+            result.append(QStringLiteral("CREATE UNIQUE INDEX %1 ON %2 (%3)")
+                              .arg(QuoteIdent(def.SqlName() + QLatin1Char('$')), table, keys.join(QLatin1String(", "))));
         }
-        QStringList result;
-        result.append(QStringLiteral("CREATE TABLE %1 (%2)").arg(table, columns.join(QLatin1String(", "))));
         result.append(comments);
         result.append(QStringLiteral("CREATE UNIQUE INDEX %1 ON %2 (%3)")
                           .arg(QuoteIdent(def.SqlName() + QStringLiteral("$") + RowIdColumn), table, QuoteIdent(RowIdColumn)));
@@ -357,11 +361,11 @@ public:
                     continue;
                 TIndexDef index;
                 index.Unique = x.value(2).toBool();
-                const bool primary = x.value(1).toBool();
-                if (!primary) {
-                    const QString prefix = realName + QLatin1Char('$');
-                    index.Name = name.startsWith(prefix, Qt::CaseInsensitive) ? name.mid(prefix.size()) : name;
-                }
+                const QString prefix = realName + QLatin1Char('$');
+                index.Name = name.startsWith(prefix, Qt::CaseInsensitive) ? name.mid(prefix.size()) : name;
+                const bool primary = x.value(1).toBool() || index.Name.isEmpty();
+                if (primary)
+                    index.Name.clear();
                 QString text = x.value(3).toString();
                 const int open = int(text.indexOf(QLatin1Char('(')));
                 text = text.mid(open + 1, text.lastIndexOf(QLatin1Char(')')) - open - 1);
@@ -385,6 +389,24 @@ public:
                     def.Indexes.append(index);
             }
         return true;
+    }
+
+    bool ConnectionBroken(const QSqlDatabase& db) const override
+    {
+        // libpq knows a connection is gone once a statement has failed on it; the driver's
+        // library is already loaded, so its function is looked up there rather than linked.
+        using TStatus = int (*)(const void*);
+        static const TStatus status = [] {
+            void* lib = dlopen("libpq.so.5", RTLD_LAZY | RTLD_NOLOAD);
+            return lib ? reinterpret_cast<TStatus>(dlsym(lib, "PQstatus")) : nullptr;
+        }();
+        if (!status || !db.isOpen() || !db.driver())
+            return false;
+        const QVariant handle = db.driver()->handle();
+        if (!handle.isValid() || !handle.data())
+            return false;
+        const void* conn = *static_cast<void* const*>(handle.data());
+        return conn && status(conn) != 0;   // CONNECTION_OK is 0
     }
 
     void Attach(QSqlDatabase&, const QString& file, const QString&) const override

@@ -74,6 +74,8 @@ public:
     // the database, or rows of a table name and its own such number; empty when the product
     // has none.
     virtual QString DataVersionSql() const { return QString(); }
+    // The connection to a server was lost (known without asking the server).
+    virtual bool ConnectionBroken(const QSqlDatabase& db) const { Q_UNUSED(db); return false; }
     // Makes another alias's database reachable from this connection under the schema name.
     virtual void Attach(QSqlDatabase& db, const QString& file, const QString& schema) const = 0;
 };

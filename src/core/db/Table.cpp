@@ -63,6 +63,7 @@ struct TTable::TImpl {
     QString AllOrder;
 
     std::unordered_map<QString, std::unique_ptr<QSqlQuery>> Statements;
+    quint64 StatementsEpoch = 0;
     QHash<QString, TCompiledFilter> Compiled;
 
     // A cached table: the rows of the table's cache at one reading (Snap), the current order
@@ -97,6 +98,11 @@ struct TTable::TImpl {
 
     QSqlQuery& Statement(const QString& sql)
     {
+        Db->Revive();
+        if (StatementsEpoch != Db->Epoch) {
+            Statements.clear();
+            StatementsEpoch = Db->Epoch;
+        }
         auto it = Statements.find(sql);
         if (it != Statements.end())
             return *it->second;
@@ -1012,6 +1018,7 @@ int TTable::DoLocate(const std::vector<int>& fields, const QVariantList& values,
 qint64 TTable::DoPost(bool inserting, qint64 key, const std::vector<QVariant>& values, const std::vector<bool>& modified)
 {
     TImpl& d = *D;
+    d.Db->Revive();
     QSqlDatabase db = d.Db->Db();
     QStringList columns;
     QVariantList params;
@@ -1087,6 +1094,7 @@ qint64 TTable::DoPost(bool inserting, qint64 key, const std::vector<QVariant>& v
 void TTable::DoDelete(qint64 key)
 {
     TImpl& d = *D;
+    d.Db->Revive();
     QSqlQuery q(d.Db->Db());
     q.prepare(QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(d.Table, d.Dialect->RowId()));
     q.bindValue(0, key);

@@ -164,6 +164,7 @@ struct TDatabase::TImpl {
             return;
         LastPoll = now;
         Polled = true;
+        Revive();
         if (!DataVersionQuery) {
             const QString sql = Dialect->DataVersionSql();
             if (sql.isEmpty())
@@ -227,6 +228,28 @@ struct TDatabase::TImpl {
     {
         if (!IsConnected)
             Owner->Open();
+        else
+            Revive();
+    }
+
+    // A lost server connection is opened again: the statement that met the loss has failed
+    // with its error, the next one works. A transaction that was open is lost with it.
+    quint64 Epoch = 0;   // counts the connections; statements prepared on another are stale
+    void Revive()
+    {
+        if (!IsConnected || !Dialect->IsServer())
+            return;
+        QSqlDatabase db = Db();
+        // The driver closes a connection it found broken; libpq alone may know it first.
+        if (db.isOpen() && !Dialect->ConnectionBroken(db))
+            return;
+        DataVersionQuery.reset();
+        db.close();
+        ++Epoch;
+        InTransaction = false;
+        if (!db.open())
+            Fail(QStringLiteral("Ошибка открытия базы данных [%1]!\r\n(%2)").arg(Owner->FileName(), SqlErrorText(db.lastError())));
+        TouchAllLocal();
     }
 
     const TTableDef* Definition(const QString& tableName)
@@ -271,6 +294,7 @@ struct TDatabase::TImpl {
 inline const std::shared_ptr<TCacheData>& TTableCache::Current()
 {
     if (!Data || Seen != *Generation) {
+        Db->Revive();
         const quint64 generation = *Generation;
         Data = TCacheData::Load(Db->Db(), Def, *Db->Dialect);
         Seen = generation;
