@@ -1,3 +1,5 @@
+#include "core/db/DM.h"
+#include "core/db/SqlDialect.h"
 #include "core/db/TableEngine.h"
 #include "core/foundation/Error.h"
 #include "core/foundation/UserInteraction.h"
@@ -787,4 +789,45 @@ TEST_P(Engine, ALostServerConnectionFailsOnceAndIsOpenedAgain)
     t.FieldByName(QStringLiteral("ID"))->SetAsString(QStringLiteral("D"));
     t.Post();
     EXPECT_EQ(t.RecordCount(), 6);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Connection strings: libpq's two forms, and never a password in what the user sees.
+
+TEST(ConnectionStrings, UriAndKeyValueFormsAndNoPasswordShown)
+{
+    struct {
+        const char* Given;
+        const char* ConnInfo;
+        const char* Shown;
+    } cases[] = {
+        {"postgresql://firm@db.local:5433/valtrix", "host='db.local' port='5433' dbname='valtrix' user='firm'",
+         "postgresql://firm@db.local:5433/valtrix"},
+        {"postgresql://firm:s3cret@db.local/valtrix?sslmode=require",
+         "host='db.local' dbname='valtrix' user='firm' password='s3cret' sslmode='require'",
+         "postgresql://firm@db.local/valtrix?sslmode=require"},
+        {"postgres://db.local/valtrix?password=s3cret", "host='db.local' dbname='valtrix' password='s3cret'",
+         "postgres://db.local/valtrix"},
+        {"host=db.local dbname=valtrix user=firm password=s3cret", "host='db.local' dbname='valtrix' user='firm' password='s3cret'",
+         "host=db.local dbname=valtrix user=firm"},
+        {"service=firm options='-c search_path=vx'", "service='firm' options='-c search_path=vx'",
+         "service=firm options=-c search_path=vx"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ConnInfoFromString(QString::fromUtf8(c.Given)), QString::fromUtf8(c.ConnInfo)) << c.Given;
+        EXPECT_EQ(RedactConnection(QString::fromUtf8(c.Given)), QString::fromUtf8(c.Shown)) << c.Given;
+        EXPECT_FALSE(TDM::BackendText(QStringLiteral("/x"), QString::fromUtf8(c.Given)).contains(QStringLiteral("s3cret")));
+    }
+    EXPECT_EQ(TDM::BackendText(QStringLiteral("/data/cat"), QString()), QStringLiteral("файл в каталоге /data/cat"));
+    // An unreachable server's message names it without the password.
+    TDatabase db(QStringLiteral("VX_NOWHERE"));
+    db.SetServer(QStringLiteral("postgresql://firm:s3cret@127.0.0.1:1/valtrix?connect_timeout=2"));
+    try {
+        db.Open();
+        ADD_FAILURE() << "a server at port 1";
+    } catch (const EValtrixError& e) {
+        EXPECT_TRUE(e.message().startsWith(QStringLiteral("Ошибка открытия базы данных [postgresql://firm@127.0.0.1:1/valtrix?connect_timeout=2]!\r\n(")))
+            << e.what();
+        EXPECT_FALSE(e.message().contains(QStringLiteral("s3cret")));
+    }
 }

@@ -1,4 +1,6 @@
 #include "core/db/DM.h"
+#include "core/db/SqlDialect.h"
+#include <QDir>
 #include "core/db/Schema.h"
 #include "core/foundation/Error.h"
 
@@ -89,6 +91,13 @@ QStringList TDM::ConnectionParams(const QString& directory, const QString& serve
     if (!server.trimmed().isEmpty())
         params.append(QStringLiteral("SERVER=") + server.trimmed());
     return params;
+}
+
+QString TDM::BackendText(const QString& directory, const QString& server)
+{
+    if (!server.trimmed().isEmpty())
+        return QStringLiteral("сервер PostgreSQL: %1").arg(RedactConnection(server));
+    return QStringLiteral("файл в каталоге %1").arg(QDir::toNativeSeparators(directory));
 }
 
 void TDM::ConnectCatalog(const QString& catalogDir, const QString& server)

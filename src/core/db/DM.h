@@ -49,6 +49,10 @@ public:
     // connection string as "SERVER=" when the database lives on one.
     static QStringList ConnectionParams(const QString& directory, const QString& server = QString());
 
+    // Where a database lives, for the user: the file in the directory, or the server (its
+    // connection string without a password).
+    static QString BackendText(const QString& directory, const QString& server);
+
     // Close the connection, give it the directory (or the server), open it again. Raise on
     // failure.
     void ConnectCatalog(const QString& catalogDir, const QString& server = QString());
