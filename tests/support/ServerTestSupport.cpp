@@ -22,6 +22,7 @@ QString Admin(QSqlDatabase& out)
     db.setConnectOptions(vx::ConnInfoFromString(TestServerUrl()));
     if (!db.open())
         return vx::SqlErrorText(db.lastError());
+    QSqlQuery(db).exec(QStringLiteral("SET client_min_messages = warning"));
     out = db;
     return QString();
 }
