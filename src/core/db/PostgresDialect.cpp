@@ -427,11 +427,15 @@ private:
             && q.next() && q.value(0).toBool() && q.value(1).toBool())
             return;
         q.finish();
-        q.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (name TEXT PRIMARY KEY, n BIGINT NOT NULL)").arg(ChangesTable));
+        // A table's count moves once per transaction that changes it: other seats see only
+        // commits, and a copy of thousands of rows must not rewrite the counter thousands of times.
+        q.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (name TEXT PRIMARY KEY, n BIGINT NOT NULL, xid BIGINT)").arg(ChangesTable));
         q.exec(QStringLiteral("CREATE OR REPLACE FUNCTION vx_count_change() RETURNS trigger LANGUAGE plpgsql "
                               "SET search_path FROM CURRENT AS $$ BEGIN "
-                              "UPDATE %1 SET n = n + 1 WHERE name = TG_TABLE_NAME; "
-                              "IF NOT FOUND THEN INSERT INTO %1 (name, n) VALUES (TG_TABLE_NAME, 1) ON CONFLICT (name) DO UPDATE SET n = %1.n + 1; END IF; "
+                              "UPDATE %1 SET n = n + 1, xid = txid_current() WHERE name = TG_TABLE_NAME "
+                              "AND xid IS DISTINCT FROM txid_current(); "
+                              "IF NOT FOUND THEN INSERT INTO %1 (name, n, xid) VALUES (TG_TABLE_NAME, 1, txid_current()) "
+                              "ON CONFLICT (name) DO NOTHING; END IF; "
                               "RETURN NULL; END $$")
                    .arg(ChangesTable));
     }
