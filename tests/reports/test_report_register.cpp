@@ -55,3 +55,20 @@ TEST_P(ReportRegister, TheListShowsItsKindInTheRegistersOrderAndHidesUnusedRowsU
     EXPECT_EQ(first.Copies, 2);
     EXPECT_EQ(first.Use, 1);
 }
+
+TEST_P(ReportRegister, AnEditedRowKeepsItsPlaceInTheList)
+{
+    TTable t(&Fx.DM().DB_Report, TableFile::Report);
+    t.Open();
+    ASSERT_TRUE(t.Locate(QStringLiteral("Name"), QStringLiteral("Спецификация заказа")));
+    // Moved to another kind and back: a server writes the row anew each time.
+    for (int group : {2, 1}) {
+        t.Edit();
+        t.FieldByName(QStringLiteral("Group"))->SetAsInteger(group);
+        t.FieldByName(QStringLiteral("Copies"))->SetAsInteger(3);
+        t.Post();
+    }
+    const QList<TReportRow> rows = ReadReportList(1, true);
+    EXPECT_EQ(Names(rows), (QStringList{"Спецификация заказа", "Счет", "Материалы"}));
+    EXPECT_EQ(rows.value(0).Copies, 3);
+}

@@ -196,6 +196,35 @@ TLocalSqlTranslation TranslateLocalSql(const QString& sql, TDatabase* own)
         for (const QString& name : t.TableNames)
             fields.remove(Lower(name));
         t.Sql = ExactFieldNames(t.Sql, fields);
+        // Rows of a server's table come in no fixed order, where SQLite gives them in the order
+        // they were added: a plain query of one table keeps that order by the hidden row id.
+        QString plainText;
+        int tables = 0;
+        int tableIndex = -1;
+        for (size_t i = 0; i < pieces.size(); ++i) {
+            if (pieces[i].Db) {
+                ++tables;
+                tableIndex = int(i);
+            } else {
+                plainText += pieces[i].Text;
+            }
+        }
+        static const QRegularExpression unordered(QStringLiteral("^\\s*select\\s"), QRegularExpression::CaseInsensitiveOption);
+        static const QRegularExpression ordered(QStringLiteral("\\b(order|group|union|distinct|limit)\\b|\\("),
+                                                QRegularExpression::CaseInsensitiveOption);
+        static const QRegularExpression quoted(QStringLiteral("\"[^\"]*\"|'[^']*'"));
+        plainText.remove(quoted);
+        if (tables == 1 && unordered.match(plainText).hasMatch() && !ordered.match(plainText).hasMatch()) {
+            static const QRegularExpression correlation(QStringLiteral("^\\s+(?:as\\s+)?([A-Za-z_][A-Za-z0-9_]*)"),
+                                                        QRegularExpression::CaseInsensitiveOption);
+            static const QSet<QString> clauses = {QStringLiteral("where"), QStringLiteral("order"), QStringLiteral("group"),
+                                                  QStringLiteral("join"), QStringLiteral("left"), QStringLiteral("inner")};
+            QString ref = pieces[size_t(tableIndex)].Db->Impl().SqlTable(pieces[size_t(tableIndex)].Table);
+            if (size_t(tableIndex) + 1 < pieces.size())
+                if (auto m = correlation.match(pieces[size_t(tableIndex) + 1].Text); m.hasMatch() && !clauses.contains(Lower(m.captured(1))))
+                    ref = m.captured(1);
+            t.Sql += QStringLiteral("\nORDER BY %1.%2").arg(ref, t.Main->Impl().Dialect->RowId());
+        }
     }
     return t;
 }
