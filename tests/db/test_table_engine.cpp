@@ -831,3 +831,24 @@ TEST(ConnectionStrings, UriAndKeyValueFormsAndNoPasswordShown)
         EXPECT_FALSE(e.message().contains(QStringLiteral("s3cret")));
     }
 }
+
+// A write that fails inside a transaction is left out alone: the others are committed.
+TEST_P(Engine, AFailedWriteInsideATransactionLeavesTheOthers)
+{
+    Db.StartTransaction();
+    TBulkInsert colors(Db, QStringLiteral("COLORS.DB"));
+    colors.Insert(QVariantList{"RAL1015", "Слоновая кость"});
+    EXPECT_THROW(colors.Insert(QVariantList{"RAL9016", "Дубль"}), EValtrixError);
+    colors.Insert(QVariantList{"RAL1016", "Желтый"});
+    TTable t(&Db, QStringLiteral("COLORS.DB"));
+    t.Open();
+    t.Append();
+    t.FieldByName(QStringLiteral("Color"))->SetAsString(QStringLiteral("RAL8017"));
+    EXPECT_THROW(t.Post(), EValtrixError);
+    t.Cancel();
+    ASSERT_TRUE(t.Locate(QStringLiteral("Color"), QStringLiteral("RAL1015")));
+    t.Delete();
+    Db.Commit();
+    t.Refresh();
+    EXPECT_EQ(Column(t, QStringLiteral("Color")), (QStringList{"RAL1016", "RAL8017", "RAL9016"}));
+}

@@ -72,11 +72,13 @@ void TBulkInsert::Insert(const QVariantList& values)
             Fail(QStringLiteral("Значение '%1' не подходит для поля [%2] таблицы [%3]!").arg(raw.toString(), f.Name, D->Def.FileName));
         q.bindValue(i, dialect.ToStorage(f.Type, v));
     }
+    TWriteGuard guard(D->Database->Impl());
     if (!q.exec()) {
         if (dialect.IsKeyViolation(q.lastError()))
             Fail(QStringLiteral("Запись с таким ключом уже есть в таблице [%1]!").arg(D->Def.FileName));
         Fail(QStringLiteral("Ошибка записи в таблицу [%1]!\r\n(%2)").arg(D->Def.FileName, SqlErrorText(q.lastError())));
     }
+    guard.Done();
     ++D->Count;
     D->Database->Impl().Touch(D->Def.SqlName());
 }

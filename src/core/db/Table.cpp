@@ -1019,6 +1019,7 @@ qint64 TTable::DoPost(bool inserting, qint64 key, const std::vector<QVariant>& v
 {
     TImpl& d = *D;
     d.Db->Revive();
+    TWriteGuard guard(*d.Db);
     QSqlDatabase db = d.Db->Db();
     QStringList columns;
     QVariantList params;
@@ -1061,6 +1062,7 @@ qint64 TTable::DoPost(bool inserting, qint64 key, const std::vector<QVariant>& v
         else if (q.next())
             id = q.value(0).toLongLong();
         q.finish();
+        guard.Done();
         d.Db->Touch(FTableName);
         if (d.Memory)
             d.Cache->Patch(id);
@@ -1085,6 +1087,7 @@ qint64 TTable::DoPost(bool inserting, qint64 key, const std::vector<QVariant>& v
     q.bindValue(params.size(), key);
     if (!q.exec())
         fail(q);
+    guard.Done();
     d.Db->Touch(FTableName);
     if (d.Memory)
         d.Cache->Patch(key);
@@ -1095,11 +1098,13 @@ void TTable::DoDelete(qint64 key)
 {
     TImpl& d = *D;
     d.Db->Revive();
+    TWriteGuard guard(*d.Db);
     QSqlQuery q(d.Db->Db());
     q.prepare(QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(d.Table, d.Dialect->RowId()));
     q.bindValue(0, key);
     if (!q.exec())
         Fail(QStringLiteral("Ошибка удаления записи из таблицы [%1]!\r\n(%2)").arg(FTableName, SqlErrorText(q.lastError())));
+    guard.Done();
     d.Db->Touch(FTableName);
 }
 

@@ -291,6 +291,34 @@ struct TDatabase::TImpl {
     }
 };
 
+// On a server a failed statement spoils the whole transaction, where SQLite goes on with it:
+// inside a transaction each write stands in a savepoint of its own, given back when it fails.
+class TWriteGuard {
+public:
+    explicit TWriteGuard(TDatabase::TImpl& db) : Db(db), On(db.InTransaction && db.Dialect->IsServer())
+    {
+        if (On)
+            QSqlQuery(Db.Db()).exec(QStringLiteral("SAVEPOINT vx_write"));
+    }
+    ~TWriteGuard()
+    {
+        if (On)
+            QSqlQuery(Db.Db()).exec(QStringLiteral("ROLLBACK TO SAVEPOINT vx_write"));
+    }
+    TWriteGuard(const TWriteGuard&) = delete;
+    TWriteGuard& operator=(const TWriteGuard&) = delete;
+    void Done()
+    {
+        if (On)
+            QSqlQuery(Db.Db()).exec(QStringLiteral("RELEASE SAVEPOINT vx_write"));
+        On = false;
+    }
+
+private:
+    TDatabase::TImpl& Db;
+    bool On;
+};
+
 inline const std::shared_ptr<TCacheData>& TTableCache::Current()
 {
     if (!Data || Seen != *Generation) {
