@@ -6,6 +6,8 @@
 #include "CatalogGenerator.h"
 #include "core/config/vxfSetup.h"
 #include "core/db/DM.h"
+#include "core/db/Schema.h"
+#include "core/db/TableEngine.h"
 #include "core/engine/CatalogService.h"
 #include "core/engine/vxfConstruction.h"
 #include "core/foundation/Error.h"
@@ -33,13 +35,16 @@ struct TCatalogRun {
     bool Ready = false;
     QString Failure;
 
-    void Open(const QString& dir, const QString& iniPath, bool cached)
+    QString Server;   // the catalog on a PostgreSQL server instead of the directory
+
+    void Open(const QString& dir, const QString& iniPath, bool cached, const QString& server = QString())
     {
         Dir = dir;
+        Server = server;
         Module = std::make_unique<TDM>();
         for (TTable* t : Module->CatalogTables())
             t->SetCached(cached);
-        Module->ConnectCatalog(dir);
+        Module->ConnectCatalog(dir, server);
         Ready = Module->OpenCatalog();
         Settings = std::make_unique<TvxfSetup>(iniPath);
         Install();
@@ -128,7 +133,7 @@ TCatalogGenParams LargeParams()
 }
 
 QTemporaryDir* Temp = nullptr;
-TCatalogRun Large, LargeSql, Demo;
+TCatalogRun Large, LargeSql, Demo, LargeServer;
 TScriptedInteraction* Ui = nullptr;
 
 void ReportMessages(benchmark::State& state)
@@ -199,6 +204,15 @@ void BM_ResolveSash_Large_Uncached(benchmark::State& state)
     ResolveSash(state, LargeSql, windows);
 }
 BENCHMARK(BM_ResolveSash_Large_Uncached)->Unit(benchmark::kMicrosecond);
+
+// The same sashes with the catalog on the PostgreSQL server of VALTRIX_BENCH_PG (warm: the tables
+// are held in memory as with the file).
+void BM_ResolveSash_Large_Server(benchmark::State& state)
+{
+    static const auto windows = GeneratedWindows(64);
+    ResolveSash(state, LargeServer, windows);
+}
+BENCHMARK(BM_ResolveSash_Large_Server)->Unit(benchmark::kMicrosecond);
 
 // ---------------------------------------------------------------------------------------------
 // Recalculating an order: the costs of 1,000 resolved positions at current prices.
@@ -319,6 +333,21 @@ void BM_OpenCatalog_Large(benchmark::State& state)
 }
 BENCHMARK(BM_OpenCatalog_Large)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// Opening the whole catalog from the server over the loopback.
+void BM_OpenCatalog_Large_Server(benchmark::State& state)
+{
+    if (LargeServer.Server.isEmpty()) {
+        state.SkipWithError("VALTRIX_BENCH_PG not set");
+        return;
+    }
+    for (auto _ : state) {
+        TDM dm;
+        dm.ConnectCatalog(Large.Dir, LargeServer.Server);
+        benchmark::DoNotOptimize(dm.OpenCatalog());
+    }
+}
+BENCHMARK(BM_OpenCatalog_Large_Server)->Unit(benchmark::kMillisecond)->Iterations(3);
+
 void PrintSample(const char* title, TCatalogRun& run, TWindow& w)
 {
     run.Install();
@@ -365,6 +394,28 @@ int main(int argc, char** argv)
     Large.Open(largeDir, ini, true);
     std::fprintf(stderr, "Каталог открыт за %lld мс\n", static_cast<long long>(timer.elapsed()));
     LargeSql.Open(largeDir, ini, false);
+    // VALTRIX_BENCH_PG: a server database for the large catalog (copied there once).
+    if (const QString server = qEnvironmentVariable("VALTRIX_BENCH_PG"); !server.isEmpty()) {
+        try {
+            TDatabase source(Alias::Catalog), target(Alias::Catalog);
+            source.SetParams(TDM::ConnectionParams(largeDir));
+            target.SetParams(TDM::ConnectionParams(QString(), server));
+            source.Open();
+            target.Open();
+            if (!target.TableExists(TableFile::Catalog)) {
+                timer.restart();
+                CopyDatabase(source, target, Alias::Catalog);
+                std::fprintf(stderr, "Каталог скопирован на сервер за %lld мс\n", static_cast<long long>(timer.elapsed()));
+            }
+            target.Close();
+            timer.restart();
+            LargeServer.Open(largeDir, ini, true, server);
+            std::fprintf(stderr, "Каталог открыт с сервера за %lld мс\n", static_cast<long long>(timer.elapsed()));
+        } catch (const std::exception& e) {
+            LargeServer.Failure = ExceptionText(e);
+            std::fprintf(stderr, "Сервер: %s\n", LargeServer.Failure.toUtf8().constData());
+        }
+    }
     try {
         CreateDemoCatalog(Temp->path() + QStringLiteral("/demo"));
         Demo.Open(Temp->path() + QStringLiteral("/demo"), ini, true);
@@ -389,6 +440,7 @@ int main(int argc, char** argv)
     SetSetup(nullptr);
     Large = {};
     LargeSql = {};
+    LargeServer = {};
     Demo = {};
     delete Temp;
     return 0;

@@ -2,6 +2,7 @@
 #include "core/config/ConfigList.h"
 #include "core/config/vxfSetup.h"
 #include "core/db/DM.h"
+#include "core/db/Schema.h"
 #include "core/foundation/CommonTools.h"
 #include "core/foundation/Error.h"
 #include "Version.h"
@@ -82,7 +83,8 @@ int TArgs::IntValue(const QString& name, int fallback) const
 const QStringList& EnvironmentOptions()
 {
     static const QStringList names{QStringLiteral("config"), QStringLiteral("catalog"), QStringLiteral("server"),
-                                   QStringLiteral("reports"), QStringLiteral("yes"), QStringLiteral("debug")};
+                                   QStringLiteral("reports"), QStringLiteral("yes"), QStringLiteral("debug"),
+                                   QStringLiteral("database")};
     return names;
 }
 
@@ -92,7 +94,38 @@ const QSet<QString>& EnvironmentFlags()
     return names;
 }
 
+static bool ResolveConfiguredDirectories(const TArgs& args);
+
+// "--database ALIAS=CONNECTION", repeatable: that database on a server for this run, over what
+// the configuration says.
+static void ApplyDatabaseOptions(const TArgs& args)
+{
+    for (const QString& value : args.Values(QStringLiteral("database"))) {
+        const int eq = int(value.indexOf(QLatin1Char('=')));
+        const QString alias = value.left(eq).trimmed();
+        const QString connection = eq < 0 ? QString() : value.mid(eq + 1).trimmed();
+        TRunPaths& paths = RunPaths();
+        if (alias.compare(Alias::Catalog, Qt::CaseInsensitive) == 0)
+            paths.CatalogServer = connection;
+        else if (alias.compare(Alias::Registry, Qt::CaseInsensitive) == 0)
+            paths.RegistryServer = connection;
+        else if (alias.compare(Alias::Report, Qt::CaseInsensitive) == 0)
+            paths.ReportServer = connection;
+        else
+            throw EUsage(QStringLiteral("--database: ожидается ПСЕВДОНИМ=СТРОКА_ПОДКЛЮЧЕНИЯ, псевдоним %1, %2 или %3")
+                             .arg(Alias::Catalog, Alias::Registry, Alias::Report));
+    }
+}
+
 bool ResolveDirectories(const TArgs& args)
+{
+    if (!ResolveConfiguredDirectories(args))
+        return false;
+    ApplyDatabaseOptions(args);
+    return true;
+}
+
+static bool ResolveConfiguredDirectories(const TArgs& args)
 {
     if (args.Has(QStringLiteral("catalog")) || args.Has(QStringLiteral("server")) || args.Has(QStringLiteral("reports"))) {
         RunPaths() = DeriveRunPaths(args.Value(QStringLiteral("catalog")), args.Value(QStringLiteral("server")),
@@ -132,7 +165,7 @@ TCliSession::TCliSession(const TArgs& args, TOptions options)
     if (options.OpenCatalog) {
         if (paths.CatalogDir.isEmpty())
             throw EValtrixError(QStringLiteral("Не указан каталог базы данных %1!").arg(QStringLiteral("ZNDB_Catalog")));
-        FDM->ConnectCatalog(ResolvePath(paths.CatalogDir));
+        FDM->ConnectCatalog(ResolvePath(paths.CatalogDir), paths.CatalogServer);
         if (!FDM->OpenCatalog() || !FDM->CatalogOpen())
             throw EValtrixError(QStringLiteral("Не удалось открыть таблицы каталога: %1")
                                     .arg(FDM->FailedTables().join(QStringLiteral(", "))));
@@ -140,10 +173,12 @@ TCliSession::TCliSession(const TArgs& args, TOptions options)
     if (options.OpenRegistry) {
         if (!paths.RegistryDir.isEmpty()) {
             ForceDirectories(paths.RegistryDir);
-            FDM->ConnectRegistry(ResolvePath(paths.RegistryDir));
+            FDM->ConnectRegistry(ResolvePath(paths.RegistryDir), paths.RegistryServer);
+        } else if (!paths.RegistryServer.isEmpty()) {
+            FDM->ConnectRegistry(QString(), paths.RegistryServer);
         }
-        if (!paths.ReportDir.isEmpty() && PathExists(paths.ReportDir))
-            FDM->ConnectReport(ResolvePath(paths.ReportDir));
+        if ((!paths.ReportDir.isEmpty() && PathExists(paths.ReportDir)) || !paths.ReportServer.isEmpty())
+            FDM->ConnectReport(ResolvePath(paths.ReportDir), paths.ReportServer);
     }
 }
 

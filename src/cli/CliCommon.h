@@ -47,7 +47,7 @@ private:
 };
 
 // The options every command that works on an installation understands.
-const QStringList& EnvironmentOptions(); // config, catalog, server, reports, yes, debug
+const QStringList& EnvironmentOptions(); // config, catalog, server, reports, yes, debug, database
 const QSet<QString>& EnvironmentFlags(); // yes, debug
 
 // The environment of one command: run paths from "--config NAME", or "--catalog/--server/
@@ -75,8 +75,9 @@ private:
     std::unique_ptr<TDM> FDM;
 };
 
-// The directories from the options (see TCliSession); false when the configuration could not
-// be opened (the reason has been shown).
+// The directories from the options (see TCliSession), and the databases that "--database
+// ALIAS=CONNECTION" (repeatable) puts on a server; false when the configuration could not be
+// opened (the reason has been shown).
 bool ResolveDirectories(const TArgs& args);
 
 // One line to standard output, UTF-8.

@@ -4,6 +4,7 @@
 #include "core/foundation/Error.h"
 #include "TestSupport.h"
 #include "OrderTestHelpers.h"
+#include "ServerTestSupport.h"
 #include <gtest/gtest.h>
 
 using namespace vx;
@@ -122,11 +123,12 @@ TEST(FilterCompiler, UnknownOrUnfitNamesTheFilter)
 // ---------------------------------------------------------------------------------------------
 // Filters on a real table.
 
-class FilterTable : public ::testing::Test {
+class FilterTable : public ::testing::TestWithParam<vxtest::TBackend> {
 protected:
     void SetUp() override
     {
-        Db.SetDirectory(Dir.path());
+        VX_NEED_BACKEND(Backend);
+        Db.SetParams(Backend.Params(Dir.path()));
         Db.Open();
         Db.StartTransaction();
         Db.CreateTable(SetDef());
@@ -154,12 +156,15 @@ protected:
         return rows;
     }
 
+    vxtest::TTestBackend Backend{GetParam()};
     QTemporaryDir Dir;
     TDatabase Db{QStringLiteral("VXF_TEST")};
     TTable Table{&Db, QStringLiteral("FSet.DB")};
 };
 
-TEST_F(FilterTable, OperatorsSelectTheRightRows)
+INSTANTIATE_TEST_SUITE_P(Backends, FilterTable, VX_BACKENDS);
+
+TEST_P(FilterTable, OperatorsSelectTheRightRows)
 {
     struct Case {
         const char* Filter;
@@ -188,7 +193,7 @@ TEST_F(FilterTable, OperatorsSelectTheRightRows)
         EXPECT_EQ(Shown(QString::fromUtf8(c.Filter)), c.Rows) << c.Filter;
 }
 
-TEST_F(FilterTable, EmptyFieldsMatchEmptyTextAndZero)
+TEST_P(FilterTable, EmptyFieldsMatchEmptyTextAndZero)
 {
     // Row A1/2 has no Color, A1/3 an empty one; A1/2 has no ItemSideNo.
     EXPECT_EQ(Shown(QStringLiteral("Color=''")), (QStringList{"A1/2", "A1/3"}));
@@ -202,7 +207,7 @@ TEST_F(FilterTable, EmptyFieldsMatchEmptyTextAndZero)
     EXPECT_EQ(Shown(QStringLiteral("not (ItemSideNo <> 0)")), (QStringList{"A1/1", "A1/2"}));
 }
 
-TEST_F(FilterTable, TextComparisonIsExact)
+TEST_P(FilterTable, TextComparisonIsExact)
 {
     EXPECT_EQ(Shown(QStringLiteral("Color='WHITE'")), QStringList());
     EXPECT_EQ(Shown(QStringLiteral("Color='white'")), QStringList{"B2/10"});
@@ -213,7 +218,7 @@ TEST_F(FilterTable, TextComparisonIsExact)
     EXPECT_EQ(Shown(QStringLiteral("ID='A1'' OR ''1''=''1'")), QStringList());
 }
 
-TEST_F(FilterTable, BadFilterLeavesTheViewAsItWas)
+TEST_P(FilterTable, BadFilterLeavesTheViewAsItWas)
 {
     EXPECT_EQ(Shown(QStringLiteral("Group=10")), QStringList{"B2/10"});
     QString message = ErrorOf([&] { Table.SetFilter(QStringLiteral("Group=")); });
@@ -229,7 +234,7 @@ TEST_F(FilterTable, BadFilterLeavesTheViewAsItWas)
     EXPECT_EQ(Table.RecordCount(), 5);
 }
 
-TEST_F(FilterTable, FilterChangesAndRemovalShowCurrentRows)
+TEST_P(FilterTable, FilterChangesAndRemovalShowCurrentRows)
 {
     // The set-walk-remove pattern: each change shows the rows of the new filter.
     for (int round = 0; round < 3; ++round) {

@@ -1,5 +1,6 @@
 #include "core/db/TableEngine.h"
 #include "TestSupport.h"
+#include "ServerTestSupport.h"
 #include <QMap>
 #include <gtest/gtest.h>
 
@@ -37,11 +38,12 @@ const struct {
     {"=", {0}}, {"<>", {-1, 1}}, {"!=", {-1, 1}}, {"<", {-1}}, {"<=", {-1, 0}}, {">", {1}}, {">=", {0, 1}},
 };
 
-class FilterOperators : public ::testing::Test {
+class FilterOperators : public ::testing::TestWithParam<vxtest::TBackend> {
 protected:
     void SetUp() override
     {
-        Db.SetDirectory(Dir.path());
+        VX_NEED_BACKEND(Backend);
+        Db.SetParams(Backend.Params(Dir.path()));
         Db.Open();
         Db.StartTransaction();
         Db.CreateTable(OpsDef());
@@ -72,6 +74,7 @@ protected:
         return rows;
     }
 
+    vxtest::TTestBackend Backend{GetParam()};
     QTemporaryDir Dir;
     TDatabase Db{QStringLiteral("VX_OPS")};
     TTable Sql{&Db, QStringLiteral("Ops.DB")};
@@ -80,7 +83,9 @@ protected:
 
 } // namespace
 
-TEST_F(FilterOperators, EachOperatorAdmitsExactlyItsRowsInSqlAndInMemory)
+INSTANTIATE_TEST_SUITE_P(Backends, FilterOperators, VX_BACKENDS);
+
+TEST_P(FilterOperators, EachOperatorAdmitsExactlyItsRowsInSqlAndInMemory)
 {
     const QStringList keys{"at", "hi", "lo", "nil"};   // key order
     const QMap<QString, int> aroundTheConstant{{"lo", -1}, {"at", 0}, {"hi", 1}, {"nil", -1}};

@@ -1,6 +1,7 @@
 #include "core/db/TableEngine.h"
 #include "core/foundation/Error.h"
 #include "TestSupport.h"
+#include "ServerTestSupport.h"
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <functional>
@@ -54,11 +55,12 @@ struct TRandom {
     int Below(int n) { return int(Next() % quint64(n)); }
 };
 
-class TableCache : public ::testing::Test {
+class TableCache : public ::testing::TestWithParam<vxtest::TBackend> {
 protected:
     void SetUp() override
     {
-        Db.SetDirectory(Dir.path());
+        VX_NEED_BACKEND(Backend);
+        Db.SetParams(Backend.Params(Dir.path()));
         Db.Open();
         Db.StartTransaction();
         Db.CreateTable(ColorDef());
@@ -81,10 +83,13 @@ protected:
         }
         // Values only other programs write: '' instead of empty, more decimals than declared,
         // text in a number field, an empty key.
-        Db.ExecSQL(QStringLiteral("INSERT INTO Parts (ID, Key, Name, Color, Qty, Side, Mass) VALUES ('A1', 3, '', '', 3, 2, NULL)"));
-        Db.ExecSQL(QStringLiteral("INSERT INTO Parts (ID, Key, Name, Color, Qty, Side, Mass) VALUES ('b2', 6, 'ёлка', 'WHITE', -5, 3, 2.345)"));
-        Db.ExecSQL(QStringLiteral("INSERT INTO Parts (ID, Key, Name, Qty, Side, Mass) VALUES ('Q', 10, 'garbage', 'abc', '', 1.005)"));
-        Db.ExecSQL(QStringLiteral("INSERT INTO Parts (ID, Key, Name, Color, Qty) VALUES (NULL, 11, NULL, 'RAL9016', 4)"));
+        Db.ExecSQL(QStringLiteral("INSERT INTO \"Parts\" (\"ID\", \"Key\", \"Name\", \"Color\", \"Qty\", \"Side\", \"Mass\") VALUES ('A1', 3, '', '', 3, 2, NULL)"));
+        Db.ExecSQL(QStringLiteral("INSERT INTO \"Parts\" (\"ID\", \"Key\", \"Name\", \"Color\", \"Qty\", \"Side\", \"Mass\") VALUES ('b2', 6, 'ёлка', 'WHITE', -5, 3, 2.345)"));
+        // A server's typed columns and keys refuse text in a number field and an empty key.
+        if (!Backend.OnServer()) {
+            Db.ExecSQL(QStringLiteral("INSERT INTO \"Parts\" (\"ID\", \"Key\", \"Name\", \"Qty\", \"Side\", \"Mass\") VALUES ('Q', 10, 'garbage', 'abc', '', 1.005)"));
+            Db.ExecSQL(QStringLiteral("INSERT INTO \"Parts\" (\"ID\", \"Key\", \"Name\", \"Color\", \"Qty\") VALUES (NULL, 11, NULL, 'RAL9016', 4)"));
+        }
         Db.Commit();
         Cached.SetCached(true);
         Cached.Open();
@@ -140,6 +145,29 @@ protected:
         Cached.SetIndexName(index);
     }
 
+    vxtest::TTestBackend Backend{GetParam()};
+    // A statement of another program on the same database.
+    bool OtherProgram(const QString& sql)
+    {
+        bool ok = false;
+        {
+            QSqlDatabase other = QSqlDatabase::addDatabase(Backend.OnServer() ? QStringLiteral("QPSQL") : QStringLiteral("QSQLITE"),
+                                                           QStringLiteral("vx_other_program"));
+            if (Backend.OnServer())
+                other.setConnectOptions(Backend.Server());
+            else
+                other.setDatabaseName(Db.FileName());
+            if (other.open()) {
+                QSqlQuery q(other);
+                ok = q.exec(sql);
+                q.finish();
+                other.close();
+            }
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("vx_other_program"));
+        return ok;
+    }
+
     QTemporaryDir Dir;
     TDatabase Db{QStringLiteral("VX_CACHE")};
     TTable Plain{&Db, QStringLiteral("Parts.db")};
@@ -148,7 +176,9 @@ protected:
 
 } // namespace
 
-TEST_F(TableCache, FiltersShowTheRowsOfTheDatabase)
+INSTANTIATE_TEST_SUITE_P(Backends, TableCache, VX_BACKENDS);
+
+TEST_P(TableCache, FiltersShowTheRowsOfTheDatabase)
 {
     const char* filters[] = {
         // every operator on numbers, empty numbers as 0, text in a number field
@@ -183,7 +213,7 @@ TEST_F(TableCache, FiltersShowTheRowsOfTheDatabase)
     }
 }
 
-TEST_F(TableCache, GeneratedFiltersShowTheRowsOfTheDatabase)
+TEST_P(TableCache, GeneratedFiltersShowTheRowsOfTheDatabase)
 {
     struct TOperandPool {
         const char* Field;
@@ -227,7 +257,7 @@ TEST_F(TableCache, GeneratedFiltersShowTheRowsOfTheDatabase)
     EXPECT_GT(nonEmpty, 200);   // the filters choose rows, not only none
 }
 
-TEST_F(TableCache, LocateAndFindKeyStopOnTheSameRecord)
+TEST_P(TableCache, LocateAndFindKeyStopOnTheSameRecord)
 {
     struct TSearch {
         const char* Field;
@@ -282,7 +312,7 @@ TEST_F(TableCache, LocateAndFindKeyStopOnTheSameRecord)
     }
 }
 
-TEST_F(TableCache, EditsThroughEitherObjectShowInTheOther)
+TEST_P(TableCache, EditsThroughEitherObjectShowInTheOther)
 {
     Cached.SetFilter(QStringLiteral("ID = 'A1'"));
     Cached.SetFiltered(true);
@@ -301,14 +331,15 @@ TEST_F(TableCache, EditsThroughEitherObjectShowInTheOther)
     Plain.FieldByName(QStringLiteral("ID"))->SetAsString(QStringLiteral("B2"));
     Plain.Post();
     EXPECT_EQ(Cached.RecordCount(), 3);
-    Db.ExecSQL(QStringLiteral("UPDATE Parts SET ID = 'A1' WHERE Key = 5"));
+    Db.ExecSQL(QStringLiteral("UPDATE \"Parts\" SET \"ID\" = 'A1' WHERE \"Key\" = 5"));
     EXPECT_EQ(Cached.RecordCount(), 4);
     Cached.Append();
     Cached.FieldByName(QStringLiteral("ID"))->SetAsString(QStringLiteral("A1"));
     Cached.FieldByName(QStringLiteral("Color"))->SetAsString(QStringLiteral("white"));
     Cached.Post();
     EXPECT_EQ(Cached.RecordCount(), 5);
-    EXPECT_EQ(Cached.FieldByName(QStringLiteral("Key"))->AsInteger(), 12);   // on the new record
+    // On the new record, after the highest key (10 and 11 are SQLite's rows only).
+    EXPECT_EQ(Cached.FieldByName(QStringLiteral("Key"))->AsInteger(), Backend.OnServer() ? 10 : 12);
     // A lookup follows the table it shows.
     TTable colors(&Db, QStringLiteral("COLORS.DB"));
     colors.SetCached(true);
@@ -339,7 +370,7 @@ TEST_F(TableCache, EditsThroughEitherObjectShowInTheOther)
     EXPECT_EQ(Cached.RecordCount(), 0);
 }
 
-TEST_F(TableCache, CommitsOfOtherConnectionsAreNoticed)
+TEST_P(TableCache, CommitsOfOtherConnectionsAreNoticed)
 {
     const int interval = TDatabase::ExternalCheckInterval();
     TDatabase::SetExternalCheckInterval(3600 * 1000);
@@ -349,23 +380,14 @@ TEST_F(TableCache, CommitsOfOtherConnectionsAreNoticed)
     // Another connection of this program to the same file: seen at once.
     {
         TDatabase second(QStringLiteral("VX_CACHE"));
-        second.SetDirectory(Dir.path());
+        second.SetParams(Backend.Params(Dir.path()));
         second.RegisterTable(PartDef());
-        second.ExecSQL(QStringLiteral("UPDATE Parts SET Name = 'second' WHERE Key = 1"));
+        second.ExecSQL(QStringLiteral("UPDATE \"Parts\" SET \"Name\" = 'second' WHERE \"Key\" = 1"));
     }
     EXPECT_EQ(Cached.FieldByName(QStringLiteral("Name"))->AsString(), QStringLiteral("second"));
 
     // Another program: seen when the file is checked next.
-    {
-        QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("vx_other_program"));
-        other.setDatabaseName(Db.FileName());
-        ASSERT_TRUE(other.open());
-        QSqlQuery q(other);
-        ASSERT_TRUE(q.exec(QStringLiteral("UPDATE Parts SET Name = 'other' WHERE Key = 1")));
-        q.finish();
-        other.close();
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("vx_other_program"));
+    ASSERT_TRUE(OtherProgram(QStringLiteral("UPDATE \"Parts\" SET \"Name\" = 'other' WHERE \"Key\" = 1")));
     Cached.First();
     ASSERT_TRUE(Cached.Locate(QStringLiteral("Key"), 1));
     EXPECT_EQ(Cached.FieldByName(QStringLiteral("Name"))->AsString(), QStringLiteral("second"));   // not checked yet
@@ -375,21 +397,12 @@ TEST_F(TableCache, CommitsOfOtherConnectionsAreNoticed)
 
     // With the interval passed, a search checks by itself; so does a refresh at once.
     TDatabase::SetExternalCheckInterval(0);
-    {
-        QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("vx_other_program"));
-        other.setDatabaseName(Db.FileName());
-        ASSERT_TRUE(other.open());
-        QSqlQuery q(other);
-        ASSERT_TRUE(q.exec(QStringLiteral("DELETE FROM Parts WHERE Key = 1")));
-        q.finish();
-        other.close();
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("vx_other_program"));
+    ASSERT_TRUE(OtherProgram(QStringLiteral("DELETE FROM \"Parts\" WHERE \"Key\" = 1")));
     EXPECT_FALSE(Cached.Locate(QStringLiteral("Key"), 1));
     TDatabase::SetExternalCheckInterval(interval);
 }
 
-TEST_F(TableCache, RowsEditedInPlaceKeepOrdersFiltersAndSearchesRight)
+TEST_P(TableCache, RowsEditedInPlaceKeepOrdersFiltersAndSearchesRight)
 {
     // Edits through the cached object are put into the rows in memory: every order, filter
     // and search must still answer as the database does, whichever field changed.
@@ -414,7 +427,8 @@ TEST_F(TableCache, RowsEditedInPlaceKeepOrdersFiltersAndSearchesRight)
             Cached.Append();
             Cached.FieldByName(QStringLiteral("ID"))->SetAsString(ids[rnd.Below(4)]);
         } else {
-            ASSERT_TRUE(Cached.Locate(QStringLiteral("Key"), 1 + rnd.Below(11)));
+            // Keys 10 and 11 are SQLite's rows only.
+            ASSERT_TRUE(Cached.Locate(QStringLiteral("Key"), 1 + rnd.Below(Backend.OnServer() ? 9 : 11)));
             Cached.Edit();
         }
         switch (rnd.Below(5)) {

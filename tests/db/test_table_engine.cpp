@@ -1,9 +1,14 @@
+#include "core/db/DM.h"
+#include "core/db/SqlDialect.h"
 #include "core/db/TableEngine.h"
 #include "core/foundation/Error.h"
 #include "core/foundation/UserInteraction.h"
 #include "TestSupport.h"
 #include "OrderTestHelpers.h"
+#include "ServerTestSupport.h"
 #include <QFileInfo>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <gtest/gtest.h>
 
 using namespace vx;
@@ -38,12 +43,13 @@ TTableDef PartDef()
     return def;
 }
 
-class Engine : public ::testing::Test {
+// Every case runs on both back ends: the SQLite file and the server.
+class Engine : public ::testing::TestWithParam<vxtest::TBackend> {
 protected:
     void SetUp() override
     {
-        Db.SetParams({QStringLiteral("PATH=") + Dir.path(), QStringLiteral("DEFAULT DRIVER=PARADOX"),
-                      QStringLiteral("ENABLE BCD=TRUE")});
+        VX_NEED_BACKEND(Backend);
+        Db.SetParams(Backend.Params(Dir.path()));
         Db.Open();
         Db.StartTransaction();
         Db.CreateTable(ColorDef());
@@ -69,14 +75,19 @@ protected:
         return values;
     }
 
+    vxtest::TTestBackend Backend{GetParam()};
     QTemporaryDir Dir;
     TDatabase Db{QStringLiteral("VX_CAT")};
 };
 
 } // namespace
 
-TEST_F(Engine, DatabaseFileIsNamedAfterTheAlias)
+INSTANTIATE_TEST_SUITE_P(Backends, Engine, VX_BACKENDS);
+
+TEST_P(Engine, DatabaseFileIsNamedAfterTheAlias)
 {
+    if (Backend.OnServer())
+        GTEST_SKIP() << "the file of the SQLite back end";
     EXPECT_EQ(Db.Directory(), Dir.path());
     EXPECT_EQ(QFileInfo(Db.FileName()).fileName(), QStringLiteral("VX_CAT.sqlite"));
     EXPECT_TRUE(QFileInfo::exists(Db.FileName()));
@@ -88,7 +99,7 @@ TEST_F(Engine, DatabaseFileIsNamedAfterTheAlias)
     EXPECT_THROW(other.Open(), EValtrixError);
 }
 
-TEST_F(Engine, FieldsInTableOrderWithKinds)
+TEST_P(Engine, FieldsInTableOrderWithKinds)
 {
     TTable t(&Db, QStringLiteral("Parts.db"));
     EXPECT_FALSE(t.Active());
@@ -125,7 +136,7 @@ TEST_F(Engine, FieldsInTableOrderWithKinds)
     EXPECT_EQ(t.FieldByName(QStringLiteral("Name"))->Index(), 3);
 }
 
-TEST_F(Engine, ValuesReadInEveryForm)
+TEST_P(Engine, ValuesReadInEveryForm)
 {
     TTable t(&Db, QStringLiteral("Parts.db"));
     t.Open();
@@ -156,7 +167,7 @@ TEST_F(Engine, ValuesReadInEveryForm)
     EXPECT_EQ(t.FieldByName(QStringLiteral("ColorName"))->AsString(), QString());
 }
 
-TEST_F(Engine, NavigationInKeyOrder)
+TEST_P(Engine, NavigationInKeyOrder)
 {
     TTable t(&Db, QStringLiteral("PARTS.DB"));
     t.Open();
@@ -180,7 +191,7 @@ TEST_F(Engine, NavigationInKeyOrder)
     EXPECT_TRUE(t.Bof());
 }
 
-TEST_F(Engine, OrderByIndexNameOrFieldList)
+TEST_P(Engine, OrderByIndexNameOrFieldList)
 {
     TTable t(&Db, QStringLiteral("Parts.db"));
     t.Open();
@@ -219,7 +230,7 @@ TEST_F(Engine, OrderByIndexNameOrFieldList)
     EXPECT_FALSE(u.Active());
 }
 
-TEST_F(Engine, ChangingTheOrderKeepsTheRecord)
+TEST_P(Engine, ChangingTheOrderKeepsTheRecord)
 {
     TTable t(&Db, QStringLiteral("Parts.db"));
     t.Open();
@@ -229,7 +240,7 @@ TEST_F(Engine, ChangingTheOrderKeepsTheRecord)
     EXPECT_EQ(t.RecNo(), 4);   // sides 0, 1, 1, 1, 2: gamma is the third of side 1
 }
 
-TEST_F(Engine, LocateIsExactAndCaseSensitive)
+TEST_P(Engine, LocateIsExactAndCaseSensitive)
 {
     TTable t(&Db, QStringLiteral("Parts.db"));
     t.Open();
@@ -265,7 +276,7 @@ TEST_F(Engine, LocateIsExactAndCaseSensitive)
     EXPECT_EQ(t.FieldByName(QStringLiteral("ID"))->AsString(), QStringLiteral("C"));
 }
 
-TEST_F(Engine, FindKeyOnTheCurrentIndex)
+TEST_P(Engine, FindKeyOnTheCurrentIndex)
 {
     TTable t(&Db, QStringLiteral("Parts.db"));
     t.Open();
@@ -288,7 +299,7 @@ TEST_F(Engine, FindKeyOnTheCurrentIndex)
     EXPECT_FALSE(t.FindKey({"beta"}));
 }
 
-TEST_F(Engine, Bookmarks)
+TEST_P(Engine, Bookmarks)
 {
     TTable t(&Db, QStringLiteral("Parts.db"));
     t.Open();
@@ -316,7 +327,7 @@ TEST_F(Engine, Bookmarks)
     EXPECT_FALSE(t.BookmarkValid(b));
 }
 
-TEST_F(Engine, AppendEditDeleteWithAutoIncrementAndSizes)
+TEST_P(Engine, AppendEditDeleteWithAutoIncrementAndSizes)
 {
     TTable t(&Db, QStringLiteral("Parts.db"));
     t.Open();
@@ -368,7 +379,7 @@ TEST_F(Engine, AppendEditDeleteWithAutoIncrementAndSizes)
     EXPECT_FALSE(t.Locate(QStringLiteral("Name"), QStringLiteral("beta")));
 }
 
-TEST_F(Engine, KeyViolationKeepsTheInsertState)
+TEST_P(Engine, KeyViolationKeepsTheInsertState)
 {
     TTable t(&Db, QStringLiteral("COLORS.DB"));
     t.Open();
@@ -381,7 +392,7 @@ TEST_F(Engine, KeyViolationKeepsTheInsertState)
     EXPECT_EQ(t.RecordCount(), 3);
 }
 
-TEST_F(Engine, ChangesShowInOtherObjectsOfTheTable)
+TEST_P(Engine, ChangesShowInOtherObjectsOfTheTable)
 {
     TTable a(&Db, QStringLiteral("Parts.db"));
     TTable b(&Db, QStringLiteral("Parts.db"));
@@ -410,7 +421,7 @@ TEST_F(Engine, ChangesShowInOtherObjectsOfTheTable)
     EXPECT_EQ(b.FieldByName(QStringLiteral("ColorName"))->AsString(), QStringLiteral("Тёмный"));
 }
 
-TEST_F(Engine, ManyFilteredRowsAndCalculatedFields)
+TEST_P(Engine, ManyFilteredRowsAndCalculatedFields)
 {
     Db.StartTransaction();
     {
@@ -441,7 +452,7 @@ TEST_F(Engine, ManyFilteredRowsAndCalculatedFields)
     EXPECT_EQ(t.RecordCount(), 155);
 }
 
-TEST_F(Engine, ObserversAndDisableControls)
+TEST_P(Engine, ObserversAndDisableControls)
 {
     TTable t(&Db, QStringLiteral("Parts.db"));
     int changes = 0;
@@ -466,7 +477,7 @@ TEST_F(Engine, ObserversAndDisableControls)
     EXPECT_EQ(changes, 1);
 }
 
-TEST_F(Engine, EmptyTableReopensOpenObjects)
+TEST_P(Engine, EmptyTableReopensOpenObjects)
 {
     TTable t(&Db, QStringLiteral("Parts.db"));
     t.SetFilter(QStringLiteral("ID='A'"));
@@ -490,7 +501,7 @@ TEST_F(Engine, EmptyTableReopensOpenObjects)
     EXPECT_TRUE(other.Active());
 }
 
-TEST_F(Engine, Transactions)
+TEST_P(Engine, Transactions)
 {
     Db.StartTransaction();
     EXPECT_THROW(Db.StartTransaction(), EValtrixError);
@@ -512,12 +523,12 @@ TEST_F(Engine, Transactions)
     EXPECT_FALSE(Db.InTransaction());
 }
 
-TEST_F(Engine, ExistingFileWithoutDefinitions)
+TEST_P(Engine, ExistingFileWithoutDefinitions)
 {
     Db.Close();
     // Another connection on the same directory knows nothing but the file.
     TDatabase fresh(QStringLiteral("VX_CAT"));
-    fresh.SetDirectory(Dir.path());
+    fresh.SetParams(Backend.Params(Dir.path()));
     TTable t(&fresh, QStringLiteral("Parts.db"));
     t.Open();
     const TTableDef& def = t.Def();
@@ -542,11 +553,11 @@ TEST_F(Engine, ExistingFileWithoutDefinitions)
 // ---------------------------------------------------------------------------------------------
 // Local SQL.
 
-TEST_F(Engine, QueryOverTwoAliasesWithInAndCorrelationNames)
+TEST_P(Engine, QueryOverTwoAliasesWithInAndCorrelationNames)
 {
     QTemporaryDir otherDir;
     TDatabase props(QStringLiteral("VX_PROPS"));
-    props.SetDirectory(otherDir.path());
+    props.SetParams(Backend.Params(otherDir.path()));
     TTableDef sysProp;
     sysProp.FileName = QStringLiteral("SysProp.DB");
     sysProp.Fields = {TFieldDef::I("ID"), TFieldDef::A("GroupName", 30), TFieldDef::A("ValueName", 50)};
@@ -572,7 +583,8 @@ TEST_F(Engine, QueryOverTwoAliasesWithInAndCorrelationNames)
     EXPECT_EQ(q.FieldByName(QStringLiteral("ValueName"))->AsString(), QStringLiteral("Белый"));
     EXPECT_EQ(q.FieldByName(QStringLiteral("Made"))->DataType(), TFieldType::Date);
     EXPECT_EQ(q.FieldByName(QStringLiteral("Made"))->AsString(), QStringLiteral("01.03.2020"));
-    EXPECT_TRUE(q.TranslatedSQL().contains(QStringLiteral("\"vx_VX_PROPS\".\"SysProp\"")));
+    if (!Backend.OnServer())
+        EXPECT_TRUE(q.TranslatedSQL().contains(QStringLiteral("\"vx_VX_PROPS\".\"SysProp\"")));
     EXPECT_FALSE(q.TranslatedSQL().contains(QStringLiteral("it's")));
 
     // Edits of a query stay in its rows.
@@ -586,7 +598,7 @@ TEST_F(Engine, QueryOverTwoAliasesWithInAndCorrelationNames)
     q.Close();
 }
 
-TEST_F(Engine, QueryOfTheReportListShape)
+TEST_P(Engine, QueryOfTheReportListShape)
 {
     TQuery q(&Db);
     q.SetSQL(QStringList{QStringLiteral("SELECT *"), QStringLiteral("FROM \":VX_CAT:Parts.db\" T"), QStringLiteral("WHERE"),
@@ -623,7 +635,7 @@ protected:
 };
 } // namespace
 
-TEST_F(Engine, GuardedOpenAndCloseShowTheirMessages)
+TEST_P(Engine, GuardedOpenAndCloseShowTheirMessages)
 {
     TScriptedInteraction ui;
     TScopedUI scope(&ui);
@@ -648,7 +660,7 @@ TEST_F(Engine, GuardedOpenAndCloseShowTheirMessages)
     EXPECT_FALSE(OpenDataSet(&bad));
     ASSERT_EQ(ui.Shown.size(), 1);
     EXPECT_TRUE(ui.Shown[0].Text.startsWith(QStringLiteral("Ошибка открытия SQL-запроса:\r\n(")));
-    EXPECT_TRUE(ui.Shown[0].Text.contains(QStringLiteral("Nope")));
+    EXPECT_TRUE(ui.Shown[0].Text.contains(QStringLiteral("Nope"), Qt::CaseInsensitive));
     EXPECT_TRUE(ui.Shown[0].Text.endsWith(QStringLiteral(")\r\nSQL:\r\n(") + sql + QStringLiteral(")")));
     ui.clear();
 
@@ -663,4 +675,180 @@ TEST_F(Engine, GuardedOpenAndCloseShowTheirMessages)
     EXPECT_FALSE(CloseDataSet(&other));
     EXPECT_FALSE(OpenDataSet(nullptr));
     EXPECT_EQ(ui.texts(), QStringList(3, QStringLiteral("Неопределенный тип объекта TDBDataSet")));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Transactions run again once when the server aborts them for a concurrent one.
+
+TEST_P(Engine, RunInTransactionCommitsOrRollsBackAndRetriesALostRaceOnce)
+{
+    auto colors = [&] {
+        TTable t(&Db, QStringLiteral("COLORS.DB"));
+        t.Open();
+        return t.RecordCount();
+    };
+    int runs = 0;
+    Db.RunInTransaction([&] {
+        ++runs;
+        TBulkInsert(Db, QStringLiteral("COLORS.DB")).Insert(QVariantList{"RAL1015", "Слоновая кость"});
+    });
+    EXPECT_EQ(runs, 1);
+    EXPECT_EQ(colors(), 3);
+    EXPECT_FALSE(Db.InTransaction());
+
+    // Any other failure: rolled back, raised, not run again.
+    runs = 0;
+    EXPECT_THROW(Db.RunInTransaction([&] {
+        ++runs;
+        TBulkInsert(Db, QStringLiteral("COLORS.DB")).Insert(QVariantList{"RAL1016", "Желтый"});
+        TBulkInsert(Db, QStringLiteral("COLORS.DB")).Insert(QVariantList{"RAL1015", "Дубль"});
+    }), EValtrixError);
+    EXPECT_EQ(runs, 1);
+    EXPECT_EQ(colors(), 3);
+    EXPECT_FALSE(Db.InTransaction());
+
+    if (!Backend.OnServer())
+        return;
+    // A statement that loses a race the first time it runs, and one that always loses.
+    {
+        QSqlDatabase admin = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("vx_race"));
+        admin.setConnectOptions(Backend.Server());
+        ASSERT_TRUE(admin.open());
+        QSqlQuery q(admin);
+        ASSERT_TRUE(q.exec(QStringLiteral("CREATE SEQUENCE race_runs")));
+        ASSERT_TRUE(q.exec(QStringLiteral(
+            "CREATE FUNCTION lose_once() RETURNS int LANGUAGE plpgsql AS $$ BEGIN "
+            "IF nextval('race_runs') = 1 THEN RAISE EXCEPTION 'lost' USING ERRCODE = 'serialization_failure'; END IF; "
+            "RETURN 1; END $$")));
+        ASSERT_TRUE(q.exec(QStringLiteral(
+            "CREATE FUNCTION lose_always() RETURNS int LANGUAGE plpgsql AS $$ BEGIN "
+            "RAISE EXCEPTION 'deadlock' USING ERRCODE = 'deadlock_detected'; END $$")));
+        q.finish();
+        admin.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("vx_race"));
+    runs = 0;
+    Db.RunInTransaction([&] {
+        ++runs;
+        TBulkInsert(Db, QStringLiteral("COLORS.DB")).Insert(QVariantList{"RAL1016", "Желтый"});
+        Db.ExecSQL(QStringLiteral("SELECT lose_once()"));
+    });
+    EXPECT_EQ(runs, 2);
+    EXPECT_EQ(colors(), 4);
+    runs = 0;
+    EXPECT_THROW(Db.RunInTransaction([&] {
+        ++runs;
+        TBulkInsert(Db, QStringLiteral("COLORS.DB")).Insert(QVariantList{"RAL1017", "Шафран"});
+        Db.ExecSQL(QStringLiteral("SELECT lose_always()"));
+    }), EValtrixError);
+    EXPECT_EQ(runs, 2);
+    EXPECT_EQ(colors(), 4);
+}
+
+// A server connection lost while running: the next operation fails with the server's text, the
+// one after connects again.
+TEST_P(Engine, ALostServerConnectionFailsOnceAndIsOpenedAgain)
+{
+    if (!Backend.OnServer())
+        GTEST_SKIP() << "a connection of the server back end";
+    TQuery pid(&Db);
+    pid.SetSQL(QStringLiteral("SELECT pg_backend_pid() AS pid"));
+    pid.Open();
+    const int backend = pid.FieldByName(QStringLiteral("pid"))->AsInteger();
+    pid.Close();
+    TTable t(&Db, QStringLiteral("Parts.db"));
+    t.Open();
+    EXPECT_EQ(t.RecordCount(), 5);
+    {
+        QSqlDatabase admin = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("vx_killer"));
+        admin.setConnectOptions(Backend.Server());
+        ASSERT_TRUE(admin.open());
+        QSqlQuery q(admin);
+        ASSERT_TRUE(q.exec(QStringLiteral("SELECT pg_terminate_backend(%1)").arg(backend)));
+        q.finish();
+        admin.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("vx_killer"));
+    auto count = [&](const QString& filter) {
+        t.SetFiltered(false);
+        t.SetFilter(filter);
+        t.SetFiltered(true);
+        return t.RecordCount();
+    };
+    try {
+        count(QStringLiteral("Side = 1"));
+        ADD_FAILURE() << "the lost connection went unnoticed";
+    } catch (const EValtrixError& e) {
+        EXPECT_TRUE(e.message().startsWith(QStringLiteral("Ошибка чтения таблицы [Parts.db]!"))) << e.what();
+        EXPECT_FALSE(e.message().contains(QStringLiteral("password")));
+    }
+    EXPECT_EQ(count(QStringLiteral("Side = 2")), 1);
+    EXPECT_EQ(count(QStringLiteral("Side = 1")), 3);
+    t.SetFiltered(false);
+    t.Append();
+    t.FieldByName(QStringLiteral("ID"))->SetAsString(QStringLiteral("D"));
+    t.Post();
+    EXPECT_EQ(t.RecordCount(), 6);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Connection strings: libpq's two forms, and never a password in what the user sees.
+
+TEST(ConnectionStrings, UriAndKeyValueFormsAndNoPasswordShown)
+{
+    struct {
+        const char* Given;
+        const char* ConnInfo;
+        const char* Shown;
+    } cases[] = {
+        {"postgresql://firm@db.local:5433/valtrix", "host='db.local' port='5433' dbname='valtrix' user='firm'",
+         "postgresql://firm@db.local:5433/valtrix"},
+        {"postgresql://firm:s3cret@db.local/valtrix?sslmode=require",
+         "host='db.local' dbname='valtrix' user='firm' password='s3cret' sslmode='require'",
+         "postgresql://firm@db.local/valtrix?sslmode=require"},
+        {"postgres://db.local/valtrix?password=s3cret", "host='db.local' dbname='valtrix' password='s3cret'",
+         "postgres://db.local/valtrix"},
+        {"host=db.local dbname=valtrix user=firm password=s3cret", "host='db.local' dbname='valtrix' user='firm' password='s3cret'",
+         "host=db.local dbname=valtrix user=firm"},
+        {"service=firm options='-c search_path=vx'", "service='firm' options='-c search_path=vx'",
+         "service=firm options=-c search_path=vx"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ConnInfoFromString(QString::fromUtf8(c.Given)), QString::fromUtf8(c.ConnInfo)) << c.Given;
+        EXPECT_EQ(RedactConnection(QString::fromUtf8(c.Given)), QString::fromUtf8(c.Shown)) << c.Given;
+        EXPECT_FALSE(TDM::BackendText(QStringLiteral("/x"), QString::fromUtf8(c.Given)).contains(QStringLiteral("s3cret")));
+    }
+    EXPECT_EQ(TDM::BackendText(QStringLiteral("/data/cat"), QString()), QStringLiteral("файл в каталоге /data/cat"));
+    // An unreachable server's message names it without the password.
+    TDatabase db(QStringLiteral("VX_NOWHERE"));
+    db.SetServer(QStringLiteral("postgresql://firm:s3cret@127.0.0.1:1/valtrix?connect_timeout=2"));
+    try {
+        db.Open();
+        ADD_FAILURE() << "a server at port 1";
+    } catch (const EValtrixError& e) {
+        EXPECT_TRUE(e.message().startsWith(QStringLiteral("Ошибка открытия базы данных [postgresql://firm@127.0.0.1:1/valtrix?connect_timeout=2]!\r\n(")))
+            << e.what();
+        EXPECT_FALSE(e.message().contains(QStringLiteral("s3cret")));
+    }
+}
+
+// A write that fails inside a transaction is left out alone: the others are committed.
+TEST_P(Engine, AFailedWriteInsideATransactionLeavesTheOthers)
+{
+    Db.StartTransaction();
+    TBulkInsert colors(Db, QStringLiteral("COLORS.DB"));
+    colors.Insert(QVariantList{"RAL1015", "Слоновая кость"});
+    EXPECT_THROW(colors.Insert(QVariantList{"RAL9016", "Дубль"}), EValtrixError);
+    colors.Insert(QVariantList{"RAL1016", "Желтый"});
+    TTable t(&Db, QStringLiteral("COLORS.DB"));
+    t.Open();
+    t.Append();
+    t.FieldByName(QStringLiteral("Color"))->SetAsString(QStringLiteral("RAL8017"));
+    EXPECT_THROW(t.Post(), EValtrixError);
+    t.Cancel();
+    ASSERT_TRUE(t.Locate(QStringLiteral("Color"), QStringLiteral("RAL1015")));
+    t.Delete();
+    Db.Commit();
+    t.Refresh();
+    EXPECT_EQ(Column(t, QStringLiteral("Color")), (QStringList{"RAL1016", "RAL8017", "RAL9016"}));
 }

@@ -488,6 +488,9 @@ private Q_SLOTS:
             QVERIFY(dlg->AutoRegCheck->isChecked());
             QVERIFY(!dlg->AutoOpenRegCheck->isChecked());
             QVERIFY(dlg->MoveToRecycledCheck->isChecked());
+            // The databases of this configuration are files in its directories.
+            QVERIFY(dlg->CatalogDbLabel->text().startsWith(QStringLiteral("файл в каталоге ")));
+            QVERIFY(dlg->RegistryDbLabel->text().startsWith(QStringLiteral("файл в каталоге ")));
             for (QCheckBox* c : {dlg->AlertIfNotFullCheck, dlg->AutoLoadCurrencyCheck, dlg->AutoRegCheck,
                                  dlg->AutoOpenRegCheck, dlg->MoveToRecycledCheck})
                 c->click();

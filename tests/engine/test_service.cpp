@@ -1,4 +1,5 @@
 #include "CatalogFixture.h"
+#include "ServerTestSupport.h"
 #include "core/engine/CatalogService.h"
 #include "core/foundation/Error.h"
 #include "TestSupport.h"
@@ -14,12 +15,15 @@ namespace {
 // that difference reaches the fourth decimal of large prices.
 const QList<TRateEntry> RubContext{{1, 1.0f}, {2, 98.7654f}, {3, 91.37f}};
 
-class CatalogService : public ::testing::Test {
+// On both back ends of the table engine.
+class CatalogService : public ::testing::TestWithParam<vxtest::TBackend> {
 protected:
-    vxtest::TCatalogFixture fx;
+    vxtest::TTestBackend Backend{GetParam()};
+    vxtest::TCatalogFixture fx{Backend.Server()};
 
     void SetUp() override
     {
+        VX_NEED_BACKEND(Backend);
         // Currency has no key: rows keep the order they were added in.
         fx.AddRows("Currency.DB",
                    {"ID", "Name", "Value", "Dec", "Nominative", "Genitive", "GenitivePlural", "Gender",
@@ -69,7 +73,9 @@ QString Raised(const std::function<void()>& call)
 // ---------------------------------------------------------------------------------------------
 // Prices
 
-TEST_F(CatalogService, PricesAreConvertedAndGroupedToTheLastTenThousandth)
+INSTANTIATE_TEST_SUITE_P(Backends, CatalogService, VX_BACKENDS);
+
+TEST_P(CatalogService, PricesAreConvertedAndGroupedToTheLastTenThousandth)
 {
     const QList<TRateEntry> eurContext{{2, 98.7654f}, {1, 1.0f}, {3, 91.37f}};
     struct Case {
@@ -98,7 +104,7 @@ TEST_F(CatalogService, PricesAreConvertedAndGroupedToTheLastTenThousandth)
     }
 }
 
-TEST_F(CatalogService, PriceRefusals)
+TEST_P(CatalogService, PriceRefusals)
 {
     struct Case {
         const char* code;
@@ -124,7 +130,7 @@ TEST_F(CatalogService, PriceRefusals)
     EXPECT_EQ(ArticlePrice("NOPE", true), TMoney());
 }
 
-TEST_F(CatalogService, ConvertPriceAndPriceGroups)
+TEST_P(CatalogService, ConvertPriceAndPriceGroups)
 {
     EXPECT_EQ(ConvertPrice(2, TMoney::FromInt(1), TMoney::FromDouble(12.3456)).toString(4), "1219.3182");
     EXPECT_EQ(ConvertPrice(1, TMoney::FromDouble(98.7654), TMoney::FromDouble(12340.0112)).toString(4), "124.9427");
@@ -137,7 +143,7 @@ TEST_F(CatalogService, ConvertPriceAndPriceGroups)
 
 // Rates and reductions that would price an article at nothing or below are refused naming the
 // currency or the group, whether the catalog or the order holds them.
-TEST_F(CatalogService, RatesAndReductionsThatWouldFakePricesAreRefused)
+TEST_P(CatalogService, RatesAndReductionsThatWouldFakePricesAreRefused)
 {
     fx.AddRows("PriceGrp.DB", {"GroupID", "Name", "Reduce_1"},
                {{8, "Даром", -100}, {9, "Доплата покупателю", -200}, {10, "Почти даром", -99.99},
@@ -186,7 +192,7 @@ TEST_F(CatalogService, RatesAndReductionsThatWouldFakePricesAreRefused)
     EXPECT_EQ(RateProblem(9, 0), "Курс валюты [9] должен быть больше нуля!");   // not in the catalog: its code
 }
 
-TEST_F(CatalogService, PriceEditsAreSeenAtOnce)
+TEST_P(CatalogService, PriceEditsAreSeenAtOnce)
 {
     EXPECT_EQ(ArticlePrice("R2").toString(4), "12340.0112");
     TTable& t = fx.DM().T_Catalog;
@@ -201,7 +207,7 @@ TEST_F(CatalogService, PriceEditsAreSeenAtOnce)
 // ---------------------------------------------------------------------------------------------
 // Rates and currencies
 
-TEST_F(CatalogService, RateListLookups)
+TEST_P(CatalogService, RateListLookups)
 {
     QList<TRateEntry> list;
     list.append({7, 3.5f});
@@ -227,7 +233,7 @@ TEST_F(CatalogService, RateListLookups)
     EXPECT_EQ(RateIndex(static_cast<const TRateList*>(nullptr), 1), -1);
 }
 
-TEST_F(CatalogService, CurrencyLookups)
+TEST_P(CatalogService, CurrencyLookups)
 {
     EXPECT_EQ(CurrencyName(3), "USD");
     EXPECT_EQ(CurrencyName(9), "");
@@ -257,7 +263,7 @@ TEST_F(CatalogService, CurrencyLookups)
 // ---------------------------------------------------------------------------------------------
 // Articles
 
-TEST_F(CatalogService, ArticleLookups)
+TEST_P(CatalogService, ArticleLookups)
 {
     EXPECT_EQ(ArticleProd("E1", 0), "P-100/2");    // UseArticle 2 picks the second article
     EXPECT_EQ(ArticleProd("R-TIE", 0), "H-1");
@@ -289,7 +295,7 @@ TEST_F(CatalogService, ArticleLookups)
     EXPECT_FALSE(FindArticle("e1"));
 }
 
-TEST_F(CatalogService, LookupsLeaveTheSharedTablesOnTheirRow)
+TEST_P(CatalogService, LookupsLeaveTheSharedTablesOnTheirRow)
 {
     fx.Add("FrnComp.DB", {{"ID", "K1"}, {"Name", "Поворотно-откидной"}});
     fx.Add("FrnComp.DB", {{"ID", "K2"}, {"Name", "Поворотный"}});
@@ -311,7 +317,7 @@ TEST_F(CatalogService, LookupsLeaveTheSharedTablesOnTheirRow)
 // ---------------------------------------------------------------------------------------------
 // Systems, colours, complects, parameter lists
 
-TEST_F(CatalogService, SystemColourAndComplectLookups)
+TEST_P(CatalogService, SystemColourAndComplectLookups)
 {
     fx.Add("COLORSET.DB", {{"Color", "WH"}, {"Name", "Белый"}});
     fx.Add("SysList.DB", {{"ID", "S1"}, {"Name", "Система 1"}, {"CommonGrp", 12}, {"BaseColor", "WH"}});
@@ -358,7 +364,7 @@ TEST_F(CatalogService, SystemColourAndComplectLookups)
     EXPECT_EQ(SideHandleDirect("K2", 1), 0);
 }
 
-TEST_F(CatalogService, EachParameterListAnswersOnlyForItsOwnRange)
+TEST_P(CatalogService, EachParameterListAnswersOnlyForItsOwnRange)
 {
     fx.AddRows("ParamList.DB", {"ID", "Name", "FalzLuft", "FalzSize", "FalzPos", "DornMass", "StulpType", "OpenType"},
                {{150, "Фальц 12/20", 12, 20, 9, 0, 0, 0},
@@ -399,7 +405,7 @@ TEST_F(CatalogService, EachParameterListAnswersOnlyForItsOwnRange)
 // ---------------------------------------------------------------------------------------------
 // Messages of missing keys
 
-TEST_F(CatalogService, NotFoundMessages)
+TEST_P(CatalogService, NotFoundMessages)
 {
     const QString noProd = "В каталоге отсутствуют данные для [NOPE]!\r\n(Поиск [Артикул производителя] через [Код])";
     const QString noName = "В каталоге отсутствуют данные для [NOPE]!\r\n(Поиск [Наименование] через [Код])";
@@ -430,7 +436,7 @@ TEST_F(CatalogService, NotFoundMessages)
         EXPECT_EQ(Raised(c.call), c.message) << c.what;
 }
 
-TEST_F(CatalogService, SilentLookupsAnswerDefaultsButArticleUnitRaises)
+TEST_P(CatalogService, SilentLookupsAnswerDefaultsButArticleUnitRaises)
 {
     EXPECT_EQ(ArticleProd("NOPE", 0, true), "");
     TArticleInfo info = ArticleInfo("NOPE", true);
@@ -446,7 +452,7 @@ TEST_F(CatalogService, SilentLookupsAnswerDefaultsButArticleUnitRaises)
 // ---------------------------------------------------------------------------------------------
 // Filters
 
-TEST_F(CatalogService, PropertyFilter)
+TEST_P(CatalogService, PropertyFilter)
 {
     fx.AddRows("FrnProp.db", {"PropKey", "ID"}, {{10, 1005}, {20, 1003}, {30, 2001}, {30, 2002}});
     struct Case {
@@ -474,7 +480,7 @@ TEST_F(CatalogService, PropertyFilter)
 
 // A property line is a group 0 to 6, "=" and an ID the catalog's property table has; anything
 // else would restrict no family and let every alternative through.
-TEST_F(CatalogService, ChosenPropertiesMustBeKnownToTheCatalog)
+TEST_P(CatalogService, ChosenPropertiesMustBeKnownToTheCatalog)
 {
     fx.AddRows("SysProp.DB", {"ID", "GroupName", "ValueName", "Printable", "Use", "PrintName"},
                {{1011, "Цвет ручки", "Белый", 1, 1, ""}, {1012, "Цвет ручки", "Коричневый", 1, 1, ""}});
@@ -516,7 +522,7 @@ TEST(CatalogServiceScale, ScaleCount)
         EXPECT_EQ(ScaleCount(c.scheme, c.length), c.count) << c.scheme << " / " << c.length;
 }
 
-TEST_F(CatalogService, OrderByCatalogName)
+TEST_P(CatalogService, OrderByCatalogName)
 {
     const TvxfMatListItem handle = Mat("E1"), hinge = Mat("R-TIE"), hingeTop = Mat("R-UP"), sameName = Mat("E1");
     EXPECT_EQ(ByCatalogName(handle, hinge), 1);     // "Ручка оконная" after "Петля"

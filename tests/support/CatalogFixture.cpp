@@ -4,17 +4,21 @@
 
 namespace vxtest {
 
-TCatalogFixture::TCatalogFixture()
+TCatalogFixture::TCatalogFixture(const QString& server)
 {
     if (!Temp.isValid())
         throw vx::EValtrixError(QStringLiteral("Невозможно создать временный каталог!"));
     CatalogDir = Temp.path() + QStringLiteral("/catalog");
-    vx::CreateEmptyDatabase(vx::Alias::Catalog, CatalogDir);
-
     Module = std::make_unique<vx::TDM>();
-    Module->ConnectCatalog(CatalogDir);
-    // Test rows need no durability: without syncing, hundreds of inserts take milliseconds.
-    Module->DB_Catalog.ExecSQL(QStringLiteral("PRAGMA synchronous = OFF"));
+    if (server.isEmpty()) {
+        vx::CreateEmptyDatabase(vx::Alias::Catalog, CatalogDir);
+        Module->ConnectCatalog(CatalogDir);
+        // Test rows need no durability: without syncing, hundreds of inserts take milliseconds.
+        Module->DB_Catalog.ExecSQL(QStringLiteral("PRAGMA synchronous = OFF"));
+    } else {
+        Module->ConnectCatalog(CatalogDir, server);
+        vx::EnsureSchema(Module->DB_Catalog, vx::Alias::Catalog);
+    }
     if (!Module->OpenCatalog())
         throw vx::EValtrixError(QStringLiteral("Каталог не открыт: %1").arg(Module->FailedTables().join(QStringLiteral(", "))));
 

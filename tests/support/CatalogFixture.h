@@ -28,7 +28,8 @@ public:
     // Field name (case-insensitive) and value; an invalid QVariant writes an empty field.
     using TRow = QList<std::pair<QString, QVariant>>;
 
-    TCatalogFixture();
+    // With a server's connection string, the catalog's tables are made there instead.
+    explicit TCatalogFixture(const QString& server = QString());
     ~TCatalogFixture();
     TCatalogFixture(const TCatalogFixture&) = delete;
     TCatalogFixture& operator=(const TCatalogFixture&) = delete;

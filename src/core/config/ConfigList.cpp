@@ -219,6 +219,9 @@ bool OpenConfiguration(const QString& name, const QString& programDir)
                                      ConfigDir(reg.ReadString(ServerNameValue)),
                                      ConfigDir(reg.ReadString(ReportDirValue)));
         p.ConfigName = name;
+        p.CatalogServer = reg.ReadString(CatalogServerValue).trimmed();
+        p.RegistryServer = reg.ReadString(RegistryServerValue).trimmed();
+        p.ReportServer = reg.ReadString(ReportServerValue).trimmed();
         const QString tempBase = ConfigDir(reg.ReadString(TempDirValue));
 
         if (!tempBase.isEmpty()) {

@@ -14,6 +14,12 @@ inline const QString CatalogDirValue = QStringLiteral("VXFCatalogDir");
 inline const QString ServerNameValue = QStringLiteral("VXFServerName");
 inline const QString ReportDirValue = QStringLiteral("VXFReportDir");
 inline const QString TempDirValue = QStringLiteral("VXFTempDir");
+// A database server for one of the three databases: a PostgreSQL connection string (libpq's URI
+// or key=value form, never with a password: libpq's password and service files serve). Empty
+// or absent: the table files in the directory.
+inline const QString CatalogServerValue = QStringLiteral("VXFCatalogServer");
+inline const QString RegistryServerValue = QStringLiteral("VXFRegistryServer");
+inline const QString ReportServerValue = QStringLiteral("VXFReportServer");
 inline const QString SettingsFileName = QStringLiteral("VXFurniture.ini");
 
 // The directories of the chosen configuration, one set per run. They keep the form in which
@@ -32,6 +38,10 @@ struct TRunPaths {
     QString RegistryDir;    // alias ZNDB_Registry
     QString ExportDir;
     QString TempDir;        // this run's temporary directory, also the table engine's
+    // Connection strings of the databases kept on a server (empty: in the directory).
+    QString CatalogServer;
+    QString RegistryServer;
+    QString ReportServer;
 
     void Clear() { *this = TRunPaths(); }
 };

@@ -30,9 +30,10 @@ TBulkInsert::TBulkInsert(TDatabase& database, const QString& tableName) : D(std:
         columns.append(QuoteIdent(f.Name));
         marks.append(QStringLiteral("?"));
     }
+    database.Impl().EnsureConnected();
     D->Query = std::make_unique<QSqlQuery>(database.Impl().Db());
     if (!D->Query->prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                               .arg(QuoteIdent(TableSqlName(tableName)), columns.join(QLatin1String(", ")),
+                               .arg(database.Impl().SqlTable(tableName), columns.join(QLatin1String(", ")),
                                     marks.join(QLatin1String(", ")))))
         Fail(QStringLiteral("Ошибка записи в таблицу [%1]!\r\n(%2)").arg(tableName, SqlErrorText(D->Query->lastError())));
 }
@@ -71,11 +72,13 @@ void TBulkInsert::Insert(const QVariantList& values)
             Fail(QStringLiteral("Значение '%1' не подходит для поля [%2] таблицы [%3]!").arg(raw.toString(), f.Name, D->Def.FileName));
         q.bindValue(i, dialect.ToStorage(f.Type, v));
     }
+    TWriteGuard guard(D->Database->Impl());
     if (!q.exec()) {
         if (dialect.IsKeyViolation(q.lastError()))
             Fail(QStringLiteral("Запись с таким ключом уже есть в таблице [%1]!").arg(D->Def.FileName));
         Fail(QStringLiteral("Ошибка записи в таблицу [%1]!\r\n(%2)").arg(D->Def.FileName, SqlErrorText(q.lastError())));
     }
+    guard.Done();
     ++D->Count;
     D->Database->Impl().Touch(D->Def.SqlName());
 }

@@ -1,4 +1,6 @@
 #include "core/db/DM.h"
+#include "core/db/SqlDialect.h"
+#include <QDir>
 #include "core/db/Schema.h"
 #include "core/foundation/Error.h"
 
@@ -82,25 +84,35 @@ TDM::~TDM()
     DB_Report.Close();
 }
 
-QStringList TDM::ConnectionParams(const QString& directory)
+QStringList TDM::ConnectionParams(const QString& directory, const QString& server)
 {
-    return {QStringLiteral("PATH=%1").arg(directory), QStringLiteral("DEFAULT DRIVER=PARADOX"),
-            QStringLiteral("ENABLE BCD=TRUE")};
+    QStringList params{QStringLiteral("PATH=%1").arg(directory), QStringLiteral("DEFAULT DRIVER=PARADOX"),
+                       QStringLiteral("ENABLE BCD=TRUE")};
+    if (!server.trimmed().isEmpty())
+        params.append(QStringLiteral("SERVER=") + server.trimmed());
+    return params;
 }
 
-void TDM::ConnectCatalog(const QString& catalogDir)
+QString TDM::BackendText(const QString& directory, const QString& server)
 {
-    DB_Catalog.Reconnect(ConnectionParams(catalogDir));
+    if (!server.trimmed().isEmpty())
+        return QStringLiteral("сервер PostgreSQL: %1").arg(RedactConnection(server));
+    return QStringLiteral("файл в каталоге %1").arg(QDir::toNativeSeparators(directory));
 }
 
-void TDM::ConnectRegistry(const QString& registryDir)
+void TDM::ConnectCatalog(const QString& catalogDir, const QString& server)
 {
-    DB_Registry.Reconnect(ConnectionParams(registryDir));
+    DB_Catalog.Reconnect(ConnectionParams(catalogDir, server));
 }
 
-void TDM::ConnectReport(const QString& reportDir)
+void TDM::ConnectRegistry(const QString& registryDir, const QString& server)
 {
-    DB_Report.Reconnect(ConnectionParams(reportDir));
+    DB_Registry.Reconnect(ConnectionParams(registryDir, server));
+}
+
+void TDM::ConnectReport(const QString& reportDir, const QString& server)
+{
+    DB_Report.Reconnect(ConnectionParams(reportDir, server));
 }
 
 QList<TTable*> TDM::CatalogTables()

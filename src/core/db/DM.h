@@ -45,13 +45,19 @@ public:
     // The registry table; the registry window opens it.
     TTable T_OrderList;
 
-    // The three parameters every connection is opened with, in this order.
-    static QStringList ConnectionParams(const QString& directory);
+    // The three parameters every connection is opened with, in this order, and the server's
+    // connection string as "SERVER=" when the database lives on one.
+    static QStringList ConnectionParams(const QString& directory, const QString& server = QString());
 
-    // Close the connection, give it the directory, open it again. Raise on failure.
-    void ConnectCatalog(const QString& catalogDir);
-    void ConnectRegistry(const QString& registryDir);
-    void ConnectReport(const QString& reportDir);
+    // Where a database lives, for the user: the file in the directory, or the server (its
+    // connection string without a password).
+    static QString BackendText(const QString& directory, const QString& server);
+
+    // Close the connection, give it the directory (or the server), open it again. Raise on
+    // failure.
+    void ConnectCatalog(const QString& catalogDir, const QString& server = QString());
+    void ConnectRegistry(const QString& registryDir, const QString& server = QString());
+    void ConnectReport(const QString& reportDir, const QString& server = QString());
 
     // Opens every catalog table in the fixed order with the guarded open: a table that fails
     // shows its message and the next one is tried. Answers the result of the last open

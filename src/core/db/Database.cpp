@@ -71,8 +71,34 @@ void TDatabase::SetDirectory(const QString& dir)
     SetParams(params);
 }
 
+QString TDatabase::Server() const
+{
+    for (const QString& p : D->Params)
+        if (p.startsWith(QLatin1String("SERVER="), Qt::CaseInsensitive))
+            return p.mid(7).trimmed();
+    return QString();
+}
+
+void TDatabase::SetServer(const QString& connection)
+{
+    QStringList params;
+    for (const QString& p : D->Params)
+        if (!p.startsWith(QLatin1String("SERVER="), Qt::CaseInsensitive))
+            params.append(p);
+    if (!connection.trimmed().isEmpty())
+        params.append(QStringLiteral("SERVER=") + connection.trimmed());
+    SetParams(params);
+}
+
+bool TDatabase::OnServer() const
+{
+    return !Server().isEmpty();
+}
+
 QString TDatabase::FileName() const
 {
+    if (OnServer())
+        return RedactConnection(Server());
     return D->Dialect->DatabaseFile(Directory(), D->Alias);
 }
 
@@ -82,14 +108,24 @@ void TDatabase::Open()
         return;
     if (D->Alias.isEmpty())
         Fail(QStringLiteral("Не задан псевдоним базы данных!"));
+    const QString server = Server();
+    if (server.isEmpty()) {
+        D->ServerDialect.reset();
+        D->Dialect = &SqliteDialect();
+    } else {
+        D->ServerDialect = MakePostgresDialect(server);
+        D->Dialect = D->ServerDialect.get();
+    }
     D->Dialect->Connect(D->ConnectionName, Directory(), D->Alias);
     D->IsConnected = true;
     D->InTransaction = false;
     D->Attached.clear();
     D->FileDefs.clear();
     D->Caches.clear();
-    D->CanonicalFile = QFileInfo(FileName()).canonicalFilePath();
+    D->CanonicalFile = server.isEmpty() ? QFileInfo(FileName()).canonicalFilePath()
+                                        : QStringLiteral("server:") + ConnInfoFromString(server);
     D->DataVersion = -1;
+    D->TableVersions.clear();
     D->Polled = false;
     D->TouchAllLocal();
     D->PollExternal(true);
@@ -213,7 +249,7 @@ void TDatabase::DropTable(const QString& tableName)
         if (auto* t = dynamic_cast<TTable*>(ds); t && TableSqlName(t->TableName()).compare(TableSqlName(tableName), Qt::CaseInsensitive) == 0)
             t->Close();
     QSqlQuery q(D->Db());
-    if (!q.exec(QStringLiteral("DROP TABLE %1").arg(QuoteIdent(TableSqlName(tableName)))))
+    if (!q.exec(QStringLiteral("DROP TABLE %1").arg(D->SqlTable(tableName))))
         Fail(QStringLiteral("Ошибка удаления таблицы [%1]!\r\n(%2)").arg(tableName, SqlErrorText(q.lastError())));
     D->FileDefs.erase(Lower(TableSqlName(tableName)));
     D->Touch(tableName);
@@ -232,7 +268,7 @@ void TDatabase::EmptyTable(const QString& tableName)
     QString error;
     {
         QSqlQuery q(D->Db());
-        if (!q.exec(QStringLiteral("DELETE FROM %1").arg(QuoteIdent(name))))
+        if (!q.exec(QStringLiteral("DELETE FROM %1").arg(D->SqlTable(tableName))))
             error = QStringLiteral("Ошибка очистки таблицы [%1]!\r\n(%2)").arg(tableName, SqlErrorText(q.lastError()));
     }
     D->Touch(name);
@@ -278,6 +314,28 @@ void TDatabase::Rollback()
 bool TDatabase::InTransaction() const
 {
     return D->InTransaction;
+}
+
+void TDatabase::RunInTransaction(const std::function<void()>& body)
+{
+    for (int attempt = 0;; ++attempt) {
+        SqlErrorText(QSqlError());   // forget an earlier failure's code
+        StartTransaction();
+        try {
+            body();
+            Commit();
+            return;
+        } catch (...) {
+            const QString code = LastSqlErrorCode();
+            try {
+                Rollback();
+            } catch (...) {
+            }
+            if (attempt == 0 && D->Dialect->IsSerializationFailure(code))
+                continue;
+            throw;
+        }
+    }
 }
 
 void TDatabase::ExecSQL(const QString& sql, const QVariantList& params)

@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <functional>
 #include <memory>
 
 namespace vx {
@@ -24,7 +25,13 @@ public:
     void SetParams(const QStringList& params);     // only while closed
     QString Directory() const;                     // the PATH parameter
     void SetDirectory(const QString& dir);         // replaces the PATH parameter
-    QString FileName() const;                      // <dir>/<alias>.sqlite
+    // The SERVER parameter: a PostgreSQL connection string (libpq's URI or key=value form)
+    // that puts the alias's tables on that server instead of a file in the directory.
+    QString Server() const;
+    void SetServer(const QString& connection);     // only while closed; empty: the file
+    bool OnServer() const;
+    // <dir>/<alias>.sqlite, or the server's connection string without its password.
+    QString FileName() const;
 
     // Opens the database file, creating it when missing; raises on failure.
     void Open();
@@ -56,6 +63,10 @@ public:
     void Commit();
     void Rollback();
     bool InTransaction() const;
+    // Runs body in a transaction of its own and commits it; on failure rolls back and raises.
+    // A transaction the server aborted for a concurrent one (a serialization failure or a
+    // deadlock) is run once more.
+    void RunInTransaction(const std::function<void()>& body);
 
     // Runs a statement that returns no rows (for maintenance and tests).
     void ExecSQL(const QString& sql, const QVariantList& params = {});

@@ -446,8 +446,12 @@ private:
         if (a.Kind == K::Field && b.Kind == K::Field) {
             const TFieldDef& fa = Field(a.Text);
             const TFieldDef& fb = Field(b.Text);
+            // A number against a text: SQLite orders every number before every text; a server
+            // would refuse the comparison, so it is decided here as SQLite decides it.
+            if (Dialect.IsServer() && IsTextLike(fa.Type) != IsTextLike(fb.Type))
+                return Holds(op, IsTextLike(fa.Type) ? 1 : -1) ? QStringLiteral("(1=1)") : QStringLiteral("(1=0)");
             return QStringLiteral("(COALESCE(%1, %2) %3 COALESCE(%4, %5))")
-                .arg(QuoteIdent(fa.Name), EmptyOf(fa), op, QuoteIdent(fb.Name), EmptyOf(fb));
+                .arg(Column(fa), EmptyOf(fa), op, Column(fb), EmptyOf(fb));
         }
         if (a.Kind == K::Field)
             return FieldWithConstant(Field(a.Text), op, b);
@@ -520,17 +524,20 @@ private:
     }
 
 public:
+    QString Column(const TFieldDef& f) const { return Dialect.CompareColumn(QuoteIdent(f.Name), f.Type); }
+
     QString Condition(const TFieldDef& f, const QString& op, const TConstant& k)
     {
-        QString col = QuoteIdent(f.Name);
+        QString col = Column(f);
         Params.append(k.Stored);
+        const QString mark = Dialect.CompareParameter(f.Type);
         if (NullSafe)
-            return QStringLiteral("(COALESCE(%1, %2) %3 ?)").arg(col, EmptyOf(f), op);
+            return QStringLiteral("(COALESCE(%1, %2) %3 %4)").arg(col, EmptyOf(f), op, mark);
         // An empty field counts as '' or 0: it matches exactly when the empty value would.
         int emptyCmp = IsTextLike(f.Type) ? (k.Text.isEmpty() ? 0 : -1) : Sign(0 - k.Number);
         if (Holds(op, emptyCmp))
-            return QStringLiteral("(%1 %2 ? OR %1 IS NULL)").arg(col, op);
-        return QStringLiteral("%1 %2 ?").arg(col, op);
+            return QStringLiteral("(%1 %2 %3 OR %1 IS NULL)").arg(col, op, mark);
+        return QStringLiteral("%1 %2 %3").arg(col, op, mark);
     }
 
 private:

@@ -122,13 +122,21 @@ void TQuery::Load(bool defineFields)
     BindLocalSqlParams(q, t.Params, FParams);
     if (!q.exec())
         Fail(SqlErrorText(q.lastError()));
-    QSqlRecord rec = q.record();
+    // The hidden row id of a server's table ("SELECT *") is no field of the query.
+    const QSqlRecord all = q.record();
+    QSqlRecord rec;
+    std::vector<int> source;
+    for (int c = 0; c < all.count(); ++c)
+        if (!t.Main->Impl().Dialect->IsServer() || all.fieldName(c) != t.Main->Impl().Dialect->RowId()) {
+            source.push_back(c);
+            rec.append(all.field(c));
+        }
     int columns = rec.count();
     std::vector<std::vector<QVariant>> raw;
     while (q.next()) {
         std::vector<QVariant> row(static_cast<size_t>(columns));
         for (int c = 0; c < columns; ++c)
-            row[c] = q.value(c);
+            row[c] = q.value(source[size_t(c)]);
         raw.push_back(std::move(row));
     }
     q.finish();

@@ -328,6 +328,45 @@ void EnsureSchema(TDatabase& database, const QString& alias)
             database.CreateTable(def);
 }
 
+QStringList CopyDatabase(TDatabase& source, TDatabase& target, const QString& alias)
+{
+    const QList<TTableDef> defs = SchemaTableDefs(alias);
+    source.RegisterTables(defs);
+    target.RegisterTables(defs);
+    QStringList report;
+    target.RunInTransaction([&] {
+        report.clear();
+        for (const TTableDef& def : defs) {
+            if (!source.TableExists(def.FileName)) {
+                report.append(QStringLiteral("%1: нет в источнике").arg(def.FileName));
+                continue;
+            }
+            if (!target.TableExists(def.FileName)) {
+                target.CreateTable(def);
+            } else {
+                TTable existing(&target, def.FileName);
+                existing.Open();
+                if (!existing.IsEmpty())
+                    throw EValtrixError(QStringLiteral("Таблица [%1] в [%2] не пуста!").arg(def.FileName, target.FileName()));
+            }
+            TTable rows(&source, def.FileName);
+            rows.Open();
+            QList<TField*> fields;
+            for (const TFieldDef& f : def.DataFields())
+                fields.append(rows.FieldByName(f.Name));
+            TBulkInsert insert(target, def.FileName);
+            for (rows.First(); !rows.Eof(); rows.Next()) {
+                QVariantList values;
+                for (TField* f : fields)
+                    values.append(f->AsVariant());
+                insert.Insert(values);
+            }
+            report.append(QStringLiteral("%1: %2").arg(def.FileName).arg(insert.Count()));
+        }
+    });
+    return report;
+}
+
 void CreateEmptyDatabase(const QString& alias, const QString& directory)
 {
     const QList<TTableDef> defs = SchemaTableDefs(alias);

@@ -67,4 +67,10 @@ void EnsureSchema(TDatabase& database, const QString& alias);
 // the schema, all empty. Raises when that directory already holds the alias's database.
 void CreateEmptyDatabase(const QString& alias, const QString& directory);
 
+// Copies every table of the alias from one connected database to another (a directory or a
+// server) in one transaction of the target: missing tables are created, a table of the target
+// that already has rows is refused. Answers a line per table: its file name and the rows copied,
+// or that the source lacks it.
+QStringList CopyDatabase(TDatabase& source, TDatabase& target, const QString& alias);
+
 } // namespace vx

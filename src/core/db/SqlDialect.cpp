@@ -18,8 +18,18 @@ QString QuoteIdent(const QString& name)
     return QLatin1Char('"') + s + QLatin1Char('"');
 }
 
+namespace {
+thread_local QString LastCode;
+}
+
+QString LastSqlErrorCode()
+{
+    return LastCode;
+}
+
 QString SqlErrorText(const QSqlError& error)
 {
+    LastCode = error.nativeErrorCode();
     QString text = error.databaseText();
     if (text.isEmpty())
         text = error.text();

@@ -3,9 +3,10 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QVariant>
+#include <memory>
 
 // The engine's inside: value conversions and everything that depends on the database product
-// standing behind the tables (SQLite today).
+// standing behind the tables: an SQLite file per alias, or a PostgreSQL server.
 
 namespace vx {
 
@@ -30,11 +31,22 @@ public:
                                  const QString& alias) const = 0;
     virtual QString DatabaseFile(const QString& directory, const QString& alias) const = 0;
 
+    // A database server rather than a file in the directory.
+    virtual bool IsServer() const { return false; }
     // The hidden column that identifies a row.
     virtual QString RowId() const = 0;
+    // Appended to an INSERT so that it answers the new row's id as its one row; empty when the
+    // driver's last insert id serves.
+    virtual QString ReturningRowId() const { return QString(); }
     virtual QString ColumnType(const TFieldDef& field) const = 0;
     // Appended to a text column in ORDER BY and index definitions for case-insensitive order.
     virtual QString CaseInsensitiveCollation() const = 0;
+    // Appended to an ORDER BY column so that empty fields come first, as SQLite has them.
+    virtual QString NullsFirst() const { return QString(); }
+    // A quoted column as filters compare it with the stored forms of ToStorage.
+    virtual QString CompareColumn(const QString& column, TFieldType type) const { Q_UNUSED(type); return column; }
+    // The placeholder of a value compared with a field of the type.
+    virtual QString CompareParameter(TFieldType type) const { Q_UNUSED(type); return QStringLiteral("?"); }
     virtual QStringList CreateTableSql(const TTableDef& def) const;
     // A condition that every value of the text column passes which begins with the text
     // ignoring case, and few others, so that the database narrows a search whose exact test is
@@ -53,19 +65,36 @@ public:
     QVariant FromStorage(TFieldType type, int size, const QVariant& raw) const;
 
     virtual bool IsKeyViolation(const QSqlError& error) const = 0;
+    // A transaction that lost to a concurrent one and may be run again.
+    virtual bool IsSerializationFailure(const QString& nativeCode) const { Q_UNUSED(nativeCode); return false; }
     virtual QStringList TableNames(QSqlDatabase& db) const = 0;
     // Describes a table from the database itself; false when it does not exist.
     virtual bool ReadTableDef(QSqlDatabase& db, const QString& sqlName, TTableDef& def) const = 0;
     // A statement answering one number that changes whenever another connection commits to
-    // the database; empty when the product has none.
+    // the database, or rows of a table name and its own such number; empty when the product
+    // has none.
     virtual QString DataVersionSql() const { return QString(); }
+    // The connection to a server was lost (known without asking the server).
+    virtual bool ConnectionBroken(const QSqlDatabase& db) const { Q_UNUSED(db); return false; }
     // Makes another alias's database reachable from this connection under the schema name.
     virtual void Attach(QSqlDatabase& db, const QString& file, const QString& schema) const = 0;
 };
 
 const TSqlDialect& SqliteDialect();
+// Connects to the server named by a connection string (libpq's URI or key=value form) instead
+// of the directory.
+std::unique_ptr<TSqlDialect> MakePostgresDialect(const QString& connection);
 
-// Text of a failed statement for messages.
+// A connection string in libpq's key=value form; a URI ("postgresql://user@host:port/db?...")
+// is taken apart.
+QString ConnInfoFromString(const QString& connection);
+// The connection string with any password left out, for messages and logs.
+QString RedactConnection(const QString& connection);
+
+// Text of a failed statement for messages. It also keeps the error's code for
+// LastSqlErrorCode.
 QString SqlErrorText(const QSqlError& error);
+// The native code of the error last given to SqlErrorText in this thread.
+QString LastSqlErrorCode();
 
 } // namespace vx

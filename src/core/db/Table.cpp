@@ -63,6 +63,7 @@ struct TTable::TImpl {
     QString AllOrder;
 
     std::unordered_map<QString, std::unique_ptr<QSqlQuery>> Statements;
+    quint64 StatementsEpoch = 0;
     QHash<QString, TCompiledFilter> Compiled;
 
     // A cached table: the rows of the table's cache at one reading (Snap), the current order
@@ -97,6 +98,11 @@ struct TTable::TImpl {
 
     QSqlQuery& Statement(const QString& sql)
     {
+        Db->Revive();
+        if (StatementsEpoch != Db->Epoch) {
+            Statements.clear();
+            StatementsEpoch = Db->Epoch;
+        }
         auto it = Statements.find(sql);
         if (it != Statements.end())
             return *it->second;
@@ -388,7 +394,7 @@ QString OrderSql(const TTableDef& def, const TOrder& order, const TSqlDialect& d
         const TFieldDef* fd = def.FindField(f);
         if (order.CaseInsensitive && fd && fd->Type == TFieldType::String)
             c += dialect.CaseInsensitiveCollation();
-        parts.append(c);
+        parts.append(c + dialect.NullsFirst());
     }
     parts.append(rowId);
     return parts.join(QLatin1String(", "));
@@ -544,7 +550,7 @@ void TTable::DoOpen()
     d.Def = *def;
     if (d.Def.FileName.isEmpty())
         d.Def.FileName = FTableName;
-    d.Table = QuoteIdent(TableSqlName(FTableName));
+    d.Table = d.Db->SqlTable(FTableName);
     d.RowId = QStringLiteral("\"t\".") + d.Dialect->RowId();
     d.ColumnField.clear();
     d.ColumnType.clear();
@@ -576,7 +582,7 @@ void TTable::DoOpen()
                         size = rf->Size;
                 }
             expr = QStringLiteral("(SELECT \"l\".%1 FROM %2 AS \"l\" WHERE \"l\".%3 = \"t\".%4 LIMIT 1)")
-                       .arg(QuoteIdent(l.ResultField), QuoteIdent(TableSqlName(l.LookupTable)),
+                       .arg(QuoteIdent(l.ResultField), d.Db->SqlTable(l.LookupTable),
                             QuoteIdent(l.LookupKeyField), QuoteIdent(l.KeyField));
         }
         TField* field = AddField(l.Name, type, size, TFieldKind::Lookup, l.Caption);
@@ -1012,6 +1018,8 @@ int TTable::DoLocate(const std::vector<int>& fields, const QVariantList& values,
 qint64 TTable::DoPost(bool inserting, qint64 key, const std::vector<QVariant>& values, const std::vector<bool>& modified)
 {
     TImpl& d = *D;
+    d.Db->Revive();
+    TWriteGuard guard(*d.Db);
     QSqlDatabase db = d.Db->Db();
     QStringList columns;
     QVariantList params;
@@ -1041,13 +1049,20 @@ qint64 TTable::DoPost(bool inserting, qint64 key, const std::vector<QVariant>& v
         }
         QStringList marks(columns.size(), QStringLiteral("?"));
         QSqlQuery q(db);
-        q.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                      .arg(d.Table, columns.join(QLatin1String(", ")), marks.join(QLatin1String(", "))));
+        const QString returning = d.Dialect->ReturningRowId();
+        q.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)%4")
+                      .arg(d.Table, columns.join(QLatin1String(", ")), marks.join(QLatin1String(", ")), returning));
         for (int i = 0; i < params.size(); ++i)
             q.bindValue(i, params[i]);
         if (!q.exec())
             fail(q);
-        qint64 id = q.lastInsertId().toLongLong();
+        qint64 id = 0;
+        if (returning.isEmpty())
+            id = q.lastInsertId().toLongLong();
+        else if (q.next())
+            id = q.value(0).toLongLong();
+        q.finish();
+        guard.Done();
         d.Db->Touch(FTableName);
         if (d.Memory)
             d.Cache->Patch(id);
@@ -1072,6 +1087,7 @@ qint64 TTable::DoPost(bool inserting, qint64 key, const std::vector<QVariant>& v
     q.bindValue(params.size(), key);
     if (!q.exec())
         fail(q);
+    guard.Done();
     d.Db->Touch(FTableName);
     if (d.Memory)
         d.Cache->Patch(key);
@@ -1081,11 +1097,14 @@ qint64 TTable::DoPost(bool inserting, qint64 key, const std::vector<QVariant>& v
 void TTable::DoDelete(qint64 key)
 {
     TImpl& d = *D;
+    d.Db->Revive();
+    TWriteGuard guard(*d.Db);
     QSqlQuery q(d.Db->Db());
     q.prepare(QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(d.Table, d.Dialect->RowId()));
     q.bindValue(0, key);
     if (!q.exec())
         Fail(QStringLiteral("Ошибка удаления записи из таблицы [%1]!\r\n(%2)").arg(FTableName, SqlErrorText(q.lastError())));
+    guard.Done();
     d.Db->Touch(FTableName);
 }
 

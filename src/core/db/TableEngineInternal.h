@@ -6,6 +6,7 @@
 #include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <algorithm>
 #include <chrono>
 #include <ctime>
@@ -96,6 +97,7 @@ struct TDatabase::TImpl {
     bool IsConnected = false;
     bool InTransaction = false;
     const TSqlDialect* Dialect = &SqliteDialect();
+    std::unique_ptr<TSqlDialect> ServerDialect;   // when the alias lives on a server
     std::map<QString, TTableDef> Defs;       // lower-case SQL name -> registered definition
     std::map<QString, TTableDef> FileDefs;   // described from the file
     std::map<QString, std::shared_ptr<quint64>> Generations;
@@ -105,6 +107,7 @@ struct TDatabase::TImpl {
     std::map<QString, std::shared_ptr<TTableCache>> Caches;   // lower-case SQL name
     std::unique_ptr<QSqlQuery> DataVersionQuery;
     qint64 DataVersion = -1;
+    std::map<QString, qint64> TableVersions;  // lower-case SQL name -> the server's change count
     bool Polled = false;
     qint64 LastPoll = 0;                     // CheckClockMs
 
@@ -161,6 +164,7 @@ struct TDatabase::TImpl {
             return;
         LastPoll = now;
         Polled = true;
+        Revive();
         if (!DataVersionQuery) {
             const QString sql = Dialect->DataVersionSql();
             if (sql.isEmpty())
@@ -172,7 +176,31 @@ struct TDatabase::TImpl {
                 return;
             }
         }
-        if (!DataVersionQuery->exec() || !DataVersionQuery->next()) {
+        if (!DataVersionQuery->exec()) {
+            DataVersionQuery->finish();
+            return;
+        }
+        if (DataVersionQuery->record().count() == 2) {
+            // A count per table: only the tables that changed are read again.
+            const bool first = DataVersion < 0;
+            while (DataVersionQuery->next()) {
+                const QString key = Lower(DataVersionQuery->value(0).toString());
+                const qint64 version = DataVersionQuery->value(1).toLongLong();
+                auto it = TableVersions.find(key);
+                if (it == TableVersions.end()) {
+                    TableVersions.emplace(key, version);
+                    if (!first)
+                        ++*Generation(key);
+                } else if (it->second != version) {
+                    it->second = version;
+                    ++*Generation(key);
+                }
+            }
+            DataVersionQuery->finish();
+            DataVersion = 0;
+            return;
+        }
+        if (!DataVersionQuery->next()) {
             DataVersionQuery->finish();
             return;
         }
@@ -200,6 +228,28 @@ struct TDatabase::TImpl {
     {
         if (!IsConnected)
             Owner->Open();
+        else
+            Revive();
+    }
+
+    // A lost server connection is opened again: the statement that met the loss has failed
+    // with its error, the next one works. A transaction that was open is lost with it.
+    quint64 Epoch = 0;   // counts the connections; statements prepared on another are stale
+    void Revive()
+    {
+        if (!IsConnected || !Dialect->IsServer())
+            return;
+        QSqlDatabase db = Db();
+        // The driver closes a connection it found broken; libpq alone may know it first.
+        if (db.isOpen() && !Dialect->ConnectionBroken(db))
+            return;
+        DataVersionQuery.reset();
+        db.close();
+        ++Epoch;
+        InTransaction = false;
+        if (!db.open())
+            Fail(QStringLiteral("Ошибка открытия базы данных [%1]!\r\n(%2)").arg(Owner->FileName(), SqlErrorText(db.lastError())));
+        TouchAllLocal();
     }
 
     const TTableDef* Definition(const QString& tableName)
@@ -215,8 +265,24 @@ struct TDatabase::TImpl {
         QSqlDatabase db = Db();
         if (!Dialect->ReadTableDef(db, TableSqlName(tableName), def))
             return nullptr;
-        def.FileName = tableName;
+        // A server keeps the name's case as it was created: the definition bears that one.
+        if (Dialect->IsServer()) {
+            const QString ext = tableName.mid(tableName.lastIndexOf(QLatin1Char('.')));
+            def.FileName = def.FileName + (tableName.contains(QLatin1Char('.')) ? ext : QString());
+        } else {
+            def.FileName = tableName;
+        }
         return &FileDefs.emplace(key, std::move(def)).first->second;
+    }
+
+    // The table's name in SQL, quoted: names are case-insensitive in SQLite, but a server keeps
+    // them as they were created.
+    QString SqlTable(const QString& tableName)
+    {
+        if (Dialect->IsServer())
+            if (const TTableDef* def = Definition(tableName))
+                return QuoteIdent(def->SqlName());
+        return QuoteIdent(TableSqlName(tableName));
     }
 
     void Unregister(TDataSet* ds)
@@ -225,9 +291,38 @@ struct TDatabase::TImpl {
     }
 };
 
+// On a server a failed statement spoils the whole transaction, where SQLite goes on with it:
+// inside a transaction each write stands in a savepoint of its own, given back when it fails.
+class TWriteGuard {
+public:
+    explicit TWriteGuard(TDatabase::TImpl& db) : Db(db), On(db.InTransaction && db.Dialect->IsServer())
+    {
+        if (On)
+            QSqlQuery(Db.Db()).exec(QStringLiteral("SAVEPOINT vx_write"));
+    }
+    ~TWriteGuard()
+    {
+        if (On)
+            QSqlQuery(Db.Db()).exec(QStringLiteral("ROLLBACK TO SAVEPOINT vx_write"));
+    }
+    TWriteGuard(const TWriteGuard&) = delete;
+    TWriteGuard& operator=(const TWriteGuard&) = delete;
+    void Done()
+    {
+        if (On)
+            QSqlQuery(Db.Db()).exec(QStringLiteral("RELEASE SAVEPOINT vx_write"));
+        On = false;
+    }
+
+private:
+    TDatabase::TImpl& Db;
+    bool On;
+};
+
 inline const std::shared_ptr<TCacheData>& TTableCache::Current()
 {
     if (!Data || Seen != *Generation) {
+        Db->Revive();
         const quint64 generation = *Generation;
         Data = TCacheData::Load(Db->Db(), Def, *Db->Dialect);
         Seen = generation;

@@ -472,13 +472,13 @@ void TMainForm::OpenWorkspace()
 {
     TDM& dm = DM();
     const TRunPaths& paths = RunPaths();
-    dm.ConnectCatalog(ResolvePath(paths.CatalogDir));
+    dm.ConnectCatalog(ResolvePath(paths.CatalogDir), paths.CatalogServer);
     // A fresh server directory has no registry directory yet.
     ForceDirectories(paths.RegistryDir);
-    dm.ConnectRegistry(ResolvePath(paths.RegistryDir));
+    dm.ConnectRegistry(ResolvePath(paths.RegistryDir), paths.RegistryServer);
     // ...nor the registry table, which saving and registering write into.
     EnsureSchema(dm.DB_Registry, Alias::Registry);
-    dm.ConnectReport(ResolvePath(paths.ReportDir));
+    dm.ConnectReport(ResolvePath(paths.ReportDir), paths.ReportServer);
     dm.OpenCatalog();
 
     const int state = HasSetup() ? Setup().TechnologMainWinState : 0;

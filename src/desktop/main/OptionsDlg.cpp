@@ -1,6 +1,10 @@
 #include "desktop/main/OptionsDlg.h"
+#include "core/config/ConfigList.h"
 #include "core/config/vxfSetup.h"
+#include "core/db/DM.h"
 #include <QCheckBox>
+#include <QFormLayout>
+#include <QLabel>
 #include <QDialogButtonBox>
 #include <QGroupBox>
 #include <QPushButton>
@@ -28,6 +32,22 @@ TOptionsDlg::TOptionsDlg(QWidget* parent) : QDialog(parent)
     registryLayout->addWidget(AutoOpenRegCheck);
     registryLayout->addWidget(MoveToRecycledCheck);
 
+    const TRunPaths& paths = RunPaths();
+    auto* databases = new QGroupBox(QStringLiteral("Базы данных"), this);
+    auto* databasesLayout = new QFormLayout(databases);
+    auto backend = [&](const QString& dir, const QString& server) {
+        auto* label = new QLabel(TDM::BackendText(dir, server), databases);
+        label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        label->setWordWrap(true);
+        return label;
+    };
+    CatalogDbLabel = backend(paths.CatalogDir, paths.CatalogServer);
+    RegistryDbLabel = backend(paths.RegistryDir, paths.RegistryServer);
+    ReportDbLabel = backend(paths.ReportDir, paths.ReportServer);
+    databasesLayout->addRow(QStringLiteral("Каталог:"), CatalogDbLabel);
+    databasesLayout->addRow(QStringLiteral("Реестр заказов:"), RegistryDbLabel);
+    databasesLayout->addRow(QStringLiteral("Отчеты:"), ReportDbLabel);
+
     auto* buttons = new QDialogButtonBox(this);
     QPushButton* ok = buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
     ok->setObjectName(QStringLiteral("OKBtn"));
@@ -39,6 +59,7 @@ TOptionsDlg::TOptionsDlg(QWidget* parent) : QDialog(parent)
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(common);
     layout->addWidget(registry);
+    layout->addWidget(databases);
     layout->addStretch();
     layout->addWidget(buttons);
 }

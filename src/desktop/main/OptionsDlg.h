@@ -2,6 +2,7 @@
 #include <QDialog>
 
 class QCheckBox;
+class QLabel;
 
 namespace vx {
 
@@ -22,6 +23,10 @@ public:
     QCheckBox* AutoRegCheck;
     QCheckBox* AutoOpenRegCheck;
     QCheckBox* MoveToRecycledCheck;
+    // Where each of the three databases lives: files in a directory or a database server.
+    QLabel* CatalogDbLabel;
+    QLabel* RegistryDbLabel;
+    QLabel* ReportDbLabel;
 };
 
 } // namespace vx
