@@ -17,6 +17,7 @@
 #include "desktop/refdata/CurrencyDlg.h"
 #include "desktop/refdata/FirmInfoDlg.h"
 #include "desktop/refdata/PriceGroupDlg.h"
+#include "desktop/reports/PreviewForm.h"
 #include "GuiTestSupport.h"
 #include <QDialogButtonBox>
 #include <QInputDialog>
@@ -408,8 +409,12 @@ private Q_SLOTS:
         QCOMPARE(seen.Text, QStringLiteral("Восстановлено цен: 1"));
         QCOMPARE(d.Grid->Model()->index(row, 4).data().toString(), QStringLiteral("10"));
 
-        d.ChoosePdfFile = [&] { return pdf; };
-        AnswerBox(&seen, QStringLiteral("OK"));
+        // The list opens in the preview, which exports it.
+        OnModal<TPreviewForm>([&](TPreviewForm* preview) {
+            QVERIFY(WaitFor([&] { return !preview->Building(); }));
+            QVERIFY(preview->ExportTo(pdf));
+            preview->reject();
+        });
         d.PrintBut->click();
         QFile file(pdf);
         QVERIFY(file.open(QIODevice::ReadOnly));

@@ -7,6 +7,7 @@
 #include "core/reports/CatalogList.h"
 #include "core/reports/frReport.h"
 #include "desktop/common/DbGrid.h"
+#include "desktop/reports/PreviewForm.h"
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QHBoxLayout>
@@ -54,7 +55,7 @@ TCatalogDlg::TCatalogDlg(QWidget* placeArea, QWidget* parent) : QDialog(parent),
     auto* buttons = new QHBoxLayout;
     PrintBut = new QPushButton(QStringLiteral("Печать..."), this);
     PrintBut->setObjectName(QStringLiteral("PrintBut"));
-    PrintBut->setToolTip(QStringLiteral("Список комплектующих в файл PDF"));
+    PrintBut->setToolTip(QStringLiteral("Список комплектующих: просмотр, печать, экспорт"));
     ImportBut = new QPushButton(QStringLiteral("Импорт цен..."), this);
     ImportBut->setObjectName(QStringLiteral("ImportBut"));
     ImportBut->setToolTip(QStringLiteral("Цены поставщика из файла CSV или Excel (.xlsx)"));
@@ -77,10 +78,6 @@ TCatalogDlg::TCatalogDlg(QWidget* placeArea, QWidget* parent) : QDialog(parent),
     connect(OkBut, &QPushButton::clicked, this, &QDialog::accept);
     resize(900, 560);
 
-    ChoosePdfFile = [this] {
-        return QFileDialog::getSaveFileName(this, QStringLiteral("Список комплектующих"),
-                                            QStringLiteral("Комплектующие.pdf"), QStringLiteral("PDF (*.pdf)"));
-    };
     ChoosePriceFile = [this] {
         return QFileDialog::getOpenFileName(this, QStringLiteral("Прайс-лист поставщика"), QString(),
                                             QStringLiteral("Прайс-листы (*.csv *.xlsx);;Все файлы (*)"));
@@ -107,34 +104,24 @@ void TCatalogDlg::PrintButClick()
 {
     if (!Grid->PostEdit())
         return;
-    const QString file = ChoosePdfFile ? ChoosePdfFile() : QString();
-    if (file.isEmpty())
-        return;
     TDataSet& table = DM().T_Catalog;
+    TfrReport report;
     try {
-        TWaitCursor wait;
-        TfrReport report;
         LoadCatalogList(report, table);
-        Grid->Model()->Run(
-            [&report](TDataSet& t) {
-                const TBookmark mark = t.IsEmpty() ? TBookmark() : t.GetBookmark();
-                try {
-                    report.PrepareReport();
-                } catch (...) {
-                    if (!mark.IsNull() && t.BookmarkValid(mark))
-                        t.GotoBookmark(mark);
-                    throw;
-                }
-                if (!mark.IsNull() && t.BookmarkValid(mark))
-                    t.GotoBookmark(mark);
-            },
-            false);
-        report.ExportToPdf(file);
     } catch (const std::exception& e) {
         ShowError(QStringLiteral("Ошибка печати списка комплектующих!\r\n(%1)").arg(ExceptionText(e)));
         return;
     }
-    ShowInfo(QStringLiteral("Список комплектующих записан в файл %1").arg(file));
+    // The preview walks the table while it builds; the grid keeps its rows and its current one.
+    Grid->Model()->Run(
+        [this, &report](TDataSet& t) {
+            const TBookmark mark = t.IsEmpty() ? TBookmark() : t.GetBookmark();
+            TPreviewForm preview(report, this);
+            preview.Execute();
+            if (!mark.IsNull() && t.BookmarkValid(mark))
+                t.GotoBookmark(mark);
+        },
+        false);
 }
 
 void TCatalogDlg::ImportButClick()

@@ -26,14 +26,13 @@ public:
     QPushButton* UndoImportBut;
     QPushButton* OkBut;
 
-    // The catalog list into a PDF file chosen by the user.
+    // The catalog list in the preview, from where it is printed or exported.
     void PrintButClick();
     void ImportButClick();
     void UndoImportButClick();
 
-    // The files chosen in the file dialogs and the answer of the import preview (tests put in
+    // The file chosen in the file dialog and the answer of the import preview (tests put in
     // their own).
-    std::function<QString()> ChoosePdfFile;
     std::function<QString()> ChoosePriceFile;
     std::function<bool(const TPriceImportPlan&)> ConfirmImport;
 
