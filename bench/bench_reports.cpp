@@ -92,7 +92,7 @@ struct TBench {
                        ? qEnvironmentVariable("VX_BENCH_TEMPLATE")
                        : QDir(RunPaths().ReportDir).filePath(QStringLiteral("order_spec.vxr"));
         Pdf = Temp.filePath(QStringLiteral("spec.pdf"));
-        Xlsx = Temp.filePath(QStringLiteral("spec.xlsx"));
+        Xlsx = Temp.filePath(QStringLiteral("order-items.xlsx"));
 
         Order.OrderNo = QStringLiteral("1000");
         Order.Customer = QStringLiteral("ООО «Большой заказ»");

@@ -133,7 +133,7 @@ class TestPreview : public QObject, private TOrderWorkspace {
     std::unique_ptr<TfrReport> Report;
     std::unique_ptr<TPreviewForm> Preview;
 
-    // The order specification of the demo order in a preview window, not yet built.
+    // The demo order's item list document in a preview window, not yet built.
     void OpenPreview(const QString& orderFile = QStringLiteral("1001.vfo370"))
     {
         auto* form = new TTestOrderForm(Main.get());
@@ -283,7 +283,7 @@ private Q_SLOTS:
         const QString dir = Inst->Root + QStringLiteral("/export");
         QVERIFY(QDir().mkpath(dir));
 
-        // The first sash of the first position, as the specification lists its items.
+        // The first sash of the first position, as the printed item list shows its items.
         const TvxfConstruction* position = Form->Order().Position(0);
         const TvxfFlugel* sash = position->LeftFlugel->FurnComp ? position->LeftFlugel.get() : position->RightFlugel.get();
         QVERIFY(sash && sash->FurnComp && sash->FurnComp->Items.size() >= 3);
@@ -293,7 +293,7 @@ private Q_SLOTS:
         if (python.isEmpty()) {
             qWarning("python3-openpyxl is not installed: the workbook is not read back");
         } else {
-            const QString xlsx = dir + QStringLiteral("/spec.xlsx");
+            const QString xlsx = dir + QStringLiteral("/order-items.xlsx");
             QVERIFY(Preview->ExportTo(xlsx));
             QString sheets;
             const QJsonArray rows = ReadWorkbook(python, xlsx, &sheets);
@@ -319,7 +319,7 @@ private Q_SLOTS:
                 QVERIFY(!row.toArray()[0].toString().startsWith(QStringLiteral("Заказ № 1001,")));
         }
 
-        const QString csv = dir + QStringLiteral("/spec.csv");
+        const QString csv = dir + QStringLiteral("/order-items.csv");
         QVERIFY(Preview->ExportTo(csv));
         QFile csvFile(csv);
         QVERIFY(csvFile.open(QIODevice::ReadOnly));
@@ -330,7 +330,7 @@ private Q_SLOTS:
                                                .arg(int(items[0]->Count)));
         QVERIFY2(csvText.contains(firstItem), qPrintable(csvText.left(2000)));
 
-        const QString rtf = dir + QStringLiteral("/spec.rtf");
+        const QString rtf = dir + QStringLiteral("/order-items.rtf");
         QVERIFY(Preview->ExportTo(rtf));
         QFile rtfFile(rtf);
         QVERIFY(rtfFile.open(QIODevice::ReadOnly));

@@ -15,7 +15,7 @@
 #include "desktop/registry/OrderListModel.h"
 #include "desktop/reports/ReportListDlg.h"
 #include "desktop/selection/OrderSelectionForm.h"
-#include "desktop/selection/SelectionListView.h"
+#include "desktop/common/RowDragList.h"
 #include "desktop/selection/SelectionPropDlg.h"
 #include "OrderWorkspace.h"
 #include <QComboBox>

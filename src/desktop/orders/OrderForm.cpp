@@ -17,7 +17,6 @@
 #include "desktop/common/AniForm.h"
 #include "desktop/common/DialogInteraction.h"
 #include "desktop/main/MainForm.h"
-#include "desktop/orders/OrderListView.h"
 #include "desktop/orders/OrderPropDlg.h"
 #include "desktop/orders/SetFurnDlg.h"
 #include "desktop/orders/SimplePosPropDlg.h"
@@ -101,7 +100,8 @@ TOrderForm::TOrderForm(TMainForm* main, QWidget* parent) : QWidget(parent), FMai
         StatusPanels[i] = panel;
     }
 
-    ListView = new TOrderListView(this);
+    ListView = new TRowDragList(this);
+    ListView->OnDragDrop = [this](int source, int target) { ListViewDragDrop(source, target); };
     ListView->setObjectName(QStringLiteral("ListView"));
     ListView->setColumnCount(ColumnCount);
     ListView->setHeaderLabels({QStringLiteral("[..]"), QStringLiteral("Позиция"), QStringLiteral("Ширина"),

@@ -2,7 +2,7 @@
 #include "core/foundation/Money.h"
 #include "core/orders/OrderSaving.h"
 #include "desktop/common/MdiChild.h"
-#include "desktop/orders/OrderListView.h"
+#include "desktop/common/RowDragList.h"
 #include "desktop/orders/SketchBox.h"
 #include <QPointer>
 #include <QWidget>
@@ -75,7 +75,7 @@ public:
 
     // Widgets.
     QLabel* StatusPanels[4] = {};
-    TOrderListView* ListView;
+    TRowDragList* ListView;
     QWidget* InfoPanel;
     TSketchBox* PaintBox;
     QPlainTextEdit* ConstructionInfo;

@@ -7,10 +7,10 @@
 #include "core/model/vxfOrderSelection.h"
 #include "core/orders/OrderEditing.h"
 #include "desktop/common/DialogInteraction.h"
+#include "desktop/common/RowDragList.h"
 #include "desktop/export/ExportDlg.h"
 #include "desktop/main/MainForm.h"
 #include "desktop/reports/ReportListDlg.h"
-#include "desktop/selection/SelectionListView.h"
 #include "desktop/selection/SelectionPropDlg.h"
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -81,7 +81,7 @@ TOrderSelectionForm::TOrderSelectionForm(TMainForm* main, QWidget* parent)
     statusLayout->addWidget(StatusPanels[0]);
     statusLayout->addWidget(StatusPanels[1], 1);
 
-    ListView = new TSelectionListView(this);
+    ListView = new TRowDragList(this);
     ListView->setObjectName(QStringLiteral("ListView"));
     ListView->setColumnCount(ColumnCount);
     ListView->setHeaderLabels({QStringLiteral("[..]"), QStringLiteral("Заказ"), QStringLiteral("Позиция"),

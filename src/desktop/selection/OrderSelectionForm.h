@@ -14,7 +14,7 @@ class QTreeWidgetItem;
 namespace vx {
 
 class TMainForm;
-class TSelectionListView;
+class TRowDragList;
 class TvxfOrderSelection;
 enum class TExportKind;
 
@@ -74,7 +74,7 @@ public:
 
     // Widgets.
     QLabel* StatusPanels[2] = {};
-    TSelectionListView* ListView;
+    TRowDragList* ListView;
 
     // Menus merged into the main menu.
     QMenu* SelectionMenu;

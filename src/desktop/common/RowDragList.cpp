@@ -1,9 +1,9 @@
-#include "desktop/selection/SelectionListView.h"
+#include "desktop/common/RowDragList.h"
 #include <QDragMoveEvent>
 
 namespace vx {
 
-TSelectionListView::TSelectionListView(QWidget* parent) : QTreeWidget(parent)
+TRowDragList::TRowDragList(QWidget* parent) : QTreeWidget(parent)
 {
     setDragEnabled(true);
     setAcceptDrops(true);
@@ -12,7 +12,7 @@ TSelectionListView::TSelectionListView(QWidget* parent) : QTreeWidget(parent)
     setDefaultDropAction(Qt::MoveAction);
 }
 
-void TSelectionListView::dragEnterEvent(QDragEnterEvent* event)
+void TRowDragList::dragEnterEvent(QDragEnterEvent* event)
 {
     if (event->source() == this)
         event->acceptProposedAction();
@@ -20,7 +20,7 @@ void TSelectionListView::dragEnterEvent(QDragEnterEvent* event)
         event->ignore();
 }
 
-void TSelectionListView::dragMoveEvent(QDragMoveEvent* event)
+void TRowDragList::dragMoveEvent(QDragMoveEvent* event)
 {
     if (event->source() == this && itemAt(event->position().toPoint()))
         event->acceptProposedAction();
@@ -28,7 +28,7 @@ void TSelectionListView::dragMoveEvent(QDragMoveEvent* event)
         event->ignore();
 }
 
-void TSelectionListView::dropEvent(QDropEvent* event)
+void TRowDragList::dropEvent(QDropEvent* event)
 {
     QTreeWidgetItem* target = itemAt(event->position().toPoint());
     QTreeWidgetItem* source = currentItem();

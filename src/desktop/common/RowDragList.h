@@ -4,12 +4,12 @@
 
 namespace vx {
 
-// The selection's list: rows are dragged only within the list, onto another row, and the window
-// moves the item itself.
-class TSelectionListView : public QTreeWidget {
+// A list whose rows are dragged only within it, onto another row; the window moves the item
+// itself (the order's positions, the selection's items).
+class TRowDragList : public QTreeWidget {
     Q_OBJECT
 public:
-    explicit TSelectionListView(QWidget* parent = nullptr);
+    explicit TRowDragList(QWidget* parent = nullptr);
 
     // Called with the dragged row's index and the target row's index.
     std::function<void(int source, int target)> OnDragDrop;
