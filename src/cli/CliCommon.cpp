@@ -138,12 +138,8 @@ static bool ResolveConfiguredDirectories(const TArgs& args)
         if (list.Preselected >= 0)
             name = list.Names[list.Preselected];
     }
-    if (!OpenConfiguration(name, QDir::tempPath()))
-        return false;
     // The command-line tool needs no temporary directory of its own.
-    DeleteDirTree(RunPaths().TempDir);
-    RunPaths().TempDir.clear();
-    return true;
+    return OpenConfiguration(name, QString(), false);
 }
 
 TCliSession::TCliSession(const TArgs& args) : TCliSession(args, TOptions{}) {}
@@ -263,10 +259,12 @@ QString CommandList()
 }
 } // namespace
 
-TCommandRegistration::TCommandRegistration(const char* name, const char* usage, TCommandFn run, const char* example)
+TCommandRegistration::TCommandRegistration(const char* name, const char* usage, TCommandFn run, const char* example,
+                                           bool draws)
 {
     QList<TCommand>& commands = Registry();
-    TCommand command{QString::fromUtf8(name), QString::fromUtf8(usage), run, QString::fromUtf8(example ? example : "")};
+    TCommand command{QString::fromUtf8(name), QString::fromUtf8(usage), run, QString::fromUtf8(example ? example : ""),
+                     draws};
     auto at = std::find_if(commands.begin(), commands.end(), [&](const TCommand& c) { return c.Name > command.Name; });
     commands.insert(at, command);
 }
@@ -313,6 +311,22 @@ QString UsageText()
 void PrintUsage()
 {
     Print(stderr, UsageText());
+}
+
+bool CommandLineDraws(const QStringList& args)
+{
+    try {
+        QStringList common;
+        int i = 0;
+        for (; i < args.size() && TakeCommonOption(args, i, common); ++i) {
+        }
+        if (i >= args.size())
+            return false;
+        const TCommand* command = FindCommand(args[i]);
+        return command && command->Draws;
+    } catch (const EUsage&) {
+        return false;
+    }
 }
 
 int RunCommandLine(QStringList args)

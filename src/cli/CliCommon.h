@@ -94,11 +94,13 @@ struct TCommand {
     QString Usage;   // lines for the usage text: a call, then its description indented
     TCommandFn Run = nullptr;
     QString Example; // lines of whole calls, shown by "help COMMAND"
+    bool Draws = false; // paints (printed documents, sketches): needs fonts and a GUI application
 };
 
 // Each command file registers its command with a static object of this type.
 struct TCommandRegistration {
-    TCommandRegistration(const char* name, const char* usage, TCommandFn run, const char* example = nullptr);
+    TCommandRegistration(const char* name, const char* usage, TCommandFn run, const char* example = nullptr,
+                         bool draws = false);
 };
 
 const QList<TCommand>& Commands(); // sorted by name
@@ -107,6 +109,11 @@ const TCommand* FindCommand(const QString& name);
 QString UsageText();
 QString CommandUsageText(const TCommand& command, bool withExample);
 void PrintUsage();
+
+// Whether the command named on this command line draws; false for help, version and bad usage.
+// Looked at before the application object exists, so that only drawing commands pay for a GUI
+// application (the platform plugin, fonts).
+bool CommandLineDraws(const QStringList& args);
 
 // The whole command line: options common to all commands may stand before the command or after
 // it; "help [COMMAND]" and "COMMAND --help" print the usage to standard output. A usage error

@@ -127,13 +127,13 @@ const TCommandRegistration PrintRegistration(
     "      печать заказа (.vfo370, .vfo) или выборки (.vfs370) по шаблону отчета;\n"
     "      по умолчанию первый шаблон вида документа",
     PrintCommand,
-    "print ~/valtrix-demo/Server/Orders/1001.vfo370 -o 1001.pdf");
+    "print ~/valtrix-demo/Server/Orders/1001.vfo370 -o 1001.pdf", true);
 
 const TCommandRegistration EvalRegistration(
     "eval",
     "eval DOCUMENT EXPRESSION [--position N]\n"
     "      значение выражения шаблона: переменные и функции отчетов, N-я позиция текущая",
     EvalCommand,
-    "eval ~/valtrix-demo/Server/Orders/1001.vfo370 \"[_ORDER_CUSTOMER]\"");
+    "eval ~/valtrix-demo/Server/Orders/1001.vfo370 \"[_ORDER_CUSTOMER]\"", true);
 
 } // namespace

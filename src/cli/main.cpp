@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <cstdio>
+#include <memory>
 
 using namespace vx;
 using namespace vx::cli;
@@ -20,12 +21,21 @@ void QuietMessages(QtMsgType type, const QMessageLogContext&, const QString& tex
 int main(int argc, char** argv)
 {
     qInstallMessageHandler(QuietMessages);
-    // Painting (sketches, printed documents) needs fonts, so the tool runs a GUI application on
-    // the offscreen platform unless the caller chose one.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
+    QStringList args;
+    for (int i = 1; i < argc; ++i)
+        args << QString::fromLocal8Bit(argv[i]);
+    // Painting (sketches, printed documents) needs fonts, so a drawing command runs a GUI
+    // application on the offscreen platform unless the caller chose one. Every other command
+    // runs on a core application: no platform plugin, no font configuration to read.
+    std::unique_ptr<QCoreApplication> app;
+    if (CommandLineDraws(args)) {
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        app = std::make_unique<QGuiApplication>(argc, argv);
+    } else {
+        app = std::make_unique<QCoreApplication>(argc, argv);
+    }
     // Texts Qt gives (a JSON parser's complaint and such) reach the user in Russian too.
     InstallQtTranslations();
-    return RunCommandLine(app.arguments().mid(1));
+    return RunCommandLine(args);
 }

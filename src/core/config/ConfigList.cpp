@@ -201,7 +201,7 @@ TRunPaths DeriveRunPaths(const QString& catalogDir, const QString& serverDir, co
     return p;
 }
 
-bool OpenConfiguration(const QString& name, const QString& programDir)
+bool OpenConfiguration(const QString& name, const QString& programDir, bool makeTempDir)
 {
     if (name.isEmpty()) {
         ShowError(QStringLiteral("В системе не установлены пути доступа к базам данных!\r\n"
@@ -224,6 +224,10 @@ bool OpenConfiguration(const QString& name, const QString& programDir)
         p.ReportServer = reg.ReadString(ReportServerValue).trimmed();
         const QString tempBase = ConfigDir(reg.ReadString(TempDirValue));
 
+        if (!makeTempDir) {
+            RunPaths() = p;
+            return true;
+        }
         if (!tempBase.isEmpty()) {
             p.TempDir = NewTempDir(tempBase);
             if (p.TempDir.isEmpty())

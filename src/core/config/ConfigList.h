@@ -80,8 +80,9 @@ TConfigList ListConfigurations();
 
 // Opens the named configuration and derives every run-time path from it (empty name: none
 // was chosen). Creates this run's temporary directory under "VXFTempDir", or under
-// programDir when that value is empty. Failures are shown in error boxes; false then.
-bool OpenConfiguration(const QString& name, const QString& programDir);
+// programDir when that value is empty; none when makeTempDir is false (the run then has no
+// temporary directory). Failures are shown in error boxes; false then.
+bool OpenConfiguration(const QString& name, const QString& programDir, bool makeTempDir = true);
 // Every directory of a run derived from the three directories of a configuration (no
 // temporary directory).
 TRunPaths DeriveRunPaths(const QString& catalogDir, const QString& serverDir, const QString& reportDir);
