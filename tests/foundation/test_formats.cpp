@@ -32,6 +32,30 @@ TEST_F(FormatsTest, Numbers)
     EXPECT_EQ(FormatNumber(-0.004, 2), QStringLiteral("0,00"));
 }
 
+// The fixed-point overload writes what the double path writes for the same amount: halves,
+// negatives that round to zero, grouping, every decimal count, other separators, and amounts
+// too large for the short way.
+TEST_F(FormatsTest, NumbersOfAmountsMatchTheirDoubles)
+{
+    QList<int64_t> raws{0, 1, 49, 50, 51, 150, 250, 4999, 5000, 5001, 15000, 25000, 99995, 999950, 12345678,
+                        1234567890123, 999999999999994, 999999999999995, 1000000000000000, 4611686018427387904};
+    for (int64_t r = 1; r < 3000000; r = r * 3 + 7)
+        raws << r;
+    const auto check = [&] {
+        for (int64_t r : raws)
+            for (int64_t raw : {r, -r})
+                for (int decimals = -1; decimals <= 5; ++decimals) {
+                    const TMoney m = TMoney::FromRaw(raw);
+                    EXPECT_EQ(FormatNumber(m, decimals), FormatNumber(m.toDouble(), decimals))
+                        << raw << " " << decimals;
+                }
+    };
+    check();
+    FormatSettings().ThousandSeparator = QChar();
+    FormatSettings().DecimalSeparator = QLatin1Char('.');
+    check();
+}
+
 TEST_F(FormatsTest, Money)
 {
     const struct {

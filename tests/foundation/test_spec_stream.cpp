@@ -91,6 +91,29 @@ TEST(SpecStream, ZeroByteEndsTheText)
     EXPECT_EQ(s.ReadInt(), 9); // the whole stored text was consumed
 }
 
+// Short texts are decoded once and shared: texts that differ by one byte, by length, by a zero
+// byte, around the length limit of sharing and in Cyrillic each read back as written, however
+// often they repeat and in whatever order.
+TEST(SpecStream, RepeatedAndSimilarTextsReadBackAsWritten)
+{
+    QStringList texts{QString(), QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("AB"), QStringLiteral("Белый"),
+                      QStringLiteral("Белая"), QString(32, QLatin1Char('x')), QString(33, QLatin1Char('x')),
+                      QString(31, QLatin1Char('x')) + QStringLiteral("y")};
+    for (int i = 0; i < 3000; ++i)
+        texts << QStringLiteral("VK-%1").arg(i) << QStringLiteral("Петля %1").arg(i % 97);
+    TSpecStream s;
+    for (int round = 0; round < 3; ++round)
+        for (qsizetype i = 0; i < texts.size(); ++i)
+            s.WriteValue(texts[round == 1 ? texts.size() - 1 - i : (i * 7919) % texts.size()]);
+    QByteArray cut = Hex("05000000") + QByteArray("VK-1\0", 5);
+    s.Write(cut.constData(), cut.size());
+    s.Seek(0);
+    for (int round = 0; round < 3; ++round)
+        for (qsizetype i = 0; i < texts.size(); ++i)
+            ASSERT_EQ(s.ReadString(), texts[round == 1 ? texts.size() - 1 - i : (i * 7919) % texts.size()]) << round << " " << i;
+    EXPECT_EQ(s.ReadString(), QStringLiteral("VK-1"));
+}
+
 TEST(SpecStream, TruncatedStreamRaisesDamageWithoutAMessage)
 {
     TScriptedInteraction ui;

@@ -78,6 +78,39 @@ QString FormatNumber(double value, int decimals)
     return (negative ? QStringLiteral("-") : QString()) + Group(plain, f);
 }
 
+QString FormatNumber(TMoney value, int decimals)
+{
+    // Up to 15 significant digits the double of an amount reads back as the amount's own
+    // decimals, so rounding them half away from zero is what the double path does. Beyond
+    // that, and for more decimals than the amount has, the double path decides.
+    constexpr int64_t Limit = 1'000'000'000'000'000;
+    const int64_t raw = value.raw();
+    if (decimals < 0 || decimals > 4 || raw <= -Limit || raw >= Limit)
+        return FormatNumber(value.toDouble(), decimals);
+    int64_t unit = 1;
+    for (int i = decimals; i < 4; ++i)
+        unit *= 10;
+    const int64_t rounded = ((raw < 0 ? -raw : raw) + unit / 2) / unit;
+    const TFormatSettings& f = FormatSettings();
+    // Written backwards from the last digit into a buffer long enough for 15 digits, their
+    // separators, the sign and the decimals.
+    char16_t text[40];
+    char16_t* p = text + sizeof text / sizeof text[0];
+    int64_t rest = rounded;
+    for (int i = 0; i < decimals; ++i, rest /= 10)
+        *--p = char16_t(u'0' + rest % 10);
+    if (decimals > 0)
+        *--p = f.DecimalSeparator.unicode();
+    for (int n = 0; n == 0 || rest > 0; ++n, rest /= 10) {
+        if (n > 0 && n % 3 == 0 && !f.ThousandSeparator.isNull())
+            *--p = f.ThousandSeparator.unicode();
+        *--p = char16_t(u'0' + rest % 10);
+    }
+    if (raw < 0 && rounded > 0)
+        *--p = u'-';
+    return QString(reinterpret_cast<const QChar*>(p), text + sizeof text / sizeof text[0] - p);
+}
+
 QString FormatMoney(TMoney value, int decimals, const QString& symbol)
 {
     const TFormatSettings& f = FormatSettings();

@@ -29,6 +29,8 @@ void SetApplicationFormats();
 
 // A number with thousands separators and the given decimals, halves away from zero.
 QString FormatNumber(double value, int decimals);
+// The same text as FormatNumber(value.toDouble(), decimals), worked out on the fixed-point value.
+QString FormatNumber(TMoney value, int decimals);
 // An amount as "%m" writes it: thousands separators, the decimals (negative: the settings'
 // CurrencyDecimals), the symbol placed by the currency formats. An empty symbol takes
 // CurrencyString.

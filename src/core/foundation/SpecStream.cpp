@@ -131,12 +131,56 @@ void TSpecStream::WriteByteValue(uint8_t value)
     WriteTagged(vtByte, p);
 }
 
+namespace {
+// The texts of a file repeat (article, system and colour codes, the same names over and over):
+// the short ones are decoded once and shared, which saves an allocation per value on loading
+// and per value again on freeing. Direct-mapped by a hash of the bytes; a slot keeps its bytes
+// to compare.
+class TShortTexts {
+public:
+    static constexpr qsizetype MaxBytes = 32;
+
+    QString Decode(const char* data, qsizetype size)
+    {
+        if (size > MaxBytes)
+            return FromCp1251(data, size);
+        uint32_t h = 2166136261u;
+        for (qsizetype i = 0; i < size; ++i)
+            h = (h ^ uint8_t(data[i])) * 16777619u;
+        TSlot& slot = FSlots[(h ^ (h >> 15)) & (SlotCount - 1)];
+        if (slot.Size == size && std::memcmp(slot.Bytes, data, size_t(size)) == 0)
+            return slot.Text;
+        slot.Text = FromCp1251(data, size);
+        slot.Size = size;
+        std::memcpy(slot.Bytes, data, size_t(size));
+        return slot.Text;
+    }
+
+private:
+    static constexpr int SlotCount = 512;
+    struct TSlot {
+        qsizetype Size = -1;
+        char Bytes[MaxBytes];
+        QString Text;
+    };
+    TSlot FSlots[SlotCount];
+};
+
+TShortTexts& ShortTexts()
+{
+    thread_local TShortTexts texts;
+    return texts;
+}
+} // namespace
+
 QString TSpecStream::ReadString()
 {
-    char countBytes[4];
-    if (Read(countBytes, 4) < 4)
+    if (Remaining() < 4) {
+        Pos = qMax(Pos, Bytes.size());   // the short rest counts as read
         throw EDamagedData(QStringLiteral("Неожиданный конец данных в позиции %1!").arg(Bytes.size()));
-    int32_t n = LoadLE<int32_t>(reinterpret_cast<unsigned char*>(countBytes));
+    }
+    const int32_t n = LoadLE<int32_t>(reinterpret_cast<const unsigned char*>(Bytes.constData() + Pos));
+    Pos += 4;
     if (n == 0)
         return QString();
     if (n < 0 || n > Remaining())
@@ -148,15 +192,18 @@ QString TSpecStream::ReadString()
     // A zero byte ends the text.
     const void* zero = std::memchr(start, 0, size_t(n));
     qint64 len = zero ? static_cast<const char*>(zero) - start : n;
-    return FromCp1251(start, len);
+    return ShortTexts().Decode(start, len);
 }
 
 TSpecStream::TTagged TSpecStream::ReadTagged()
 {
     TTagged t;
-    unsigned char image[16];
-    if (Read(reinterpret_cast<char*>(image), 16) < 16)
+    if (Remaining() < 16) {
+        Pos = qMax(Pos, Bytes.size());   // the short rest counts as read
         throw EDamagedData(QStringLiteral("Неожиданный конец данных в позиции %1!").arg(Bytes.size()));
+    }
+    const unsigned char* image = reinterpret_cast<const unsigned char*>(Bytes.constData() + Pos);
+    Pos += 16;
     t.Tag = LoadLE<uint16_t>(image);
     std::memcpy(t.Payload, image + 8, 8);
     switch (t.Tag) {

@@ -528,20 +528,69 @@ QJsonObject PositionJson(const TvxfConstruction& p)
 
 QString Money2(TMoney v)
 {
-    return FormatNumber(v.toDouble(), 2);
+    return FormatNumber(v, 2);
 }
 
+// Seven significant digits as QString::number(q, 'g', 7) gives them. The standard conversion
+// rounds the same way except at an exact tie (eight digits ending in 5), where Qt rounds up;
+// such values, and the ones that are not finite, go through Qt.
 QString Quantity(float q)
 {
-    return QString::number(double(q), 'g', 7).replace(QLatin1Char('.'), QLatin1Char(','));
+    const double d = q;
+    char buf[40];
+    if (d == 0)
+        return QStringLiteral("0");
+    // Whole quantities, the usual ones, have no digits to round.
+    if (std::fabs(d) < 1e7 && std::trunc(d) == d)
+        return QString::number(qint64(d));
+    if (std::isfinite(d)) {
+        const auto exact = std::to_chars(buf, buf + sizeof buf, d, std::chars_format::scientific);
+        int digits = 0;
+        char last = 0;
+        for (const char* c = buf; c < exact.ptr && *c != 'e'; ++c)
+            if (*c >= '0' && *c <= '9') {
+                ++digits;
+                last = *c;
+            }
+        if (digits != 8 || last != '5') {
+            const auto r = std::to_chars(buf, buf + sizeof buf, d, std::chars_format::general, 7);
+            for (char* c = buf; c < r.ptr; ++c)
+                if (*c == '.')
+                    *c = ',';
+            return QString::fromLatin1(buf, r.ptr - buf);
+        }
+    }
+    return QString::number(d, 'g', 7).replace(QLatin1Char('.'), QLatin1Char(','));
 }
 
-void MatListText(QStringList& out, const TMatList& list, const QString& indent)
+// names: the catalog names looked up so far for one text (a large order repeats its articles).
+void MatListText(QStringList& out, const TMatList& list, const QString& indent, QHash<QString, QString>& names)
 {
-    for (const auto& m : list)
-        out << QStringLiteral("%1%2  %3  %4 x %5 = %6")
-                   .arg(indent, m->Article.leftJustified(14), ArticleName(m->Article, true), Quantity(m->Quantity),
-                        Money2(m->NetPrice), Money2(m->Sum));
+    for (const auto& m : list) {
+        auto name = names.constFind(m->Article);
+        if (name == names.constEnd())
+            name = names.insert(m->Article, ArticleName(m->Article, true));
+        // "%1%2  %3  %4 x %5 = %6" with the article left-justified to 14 characters.
+        const QString quantity = Quantity(m->Quantity);
+        const QString price = Money2(m->NetPrice);
+        const QString sum = Money2(m->Sum);
+        QString line;
+        line.reserve(indent.size() + qMax<qsizetype>(14, m->Article.size()) + name.value().size() + quantity.size() +
+                     price.size() + sum.size() + 10);
+        line += indent;
+        line += m->Article;
+        if (m->Article.size() < 14)
+            line += QString(14 - m->Article.size(), QLatin1Char(' '));
+        line += QLatin1String("  ");
+        line += name.value();
+        line += QLatin1String("  ");
+        line += quantity;
+        line += QLatin1String(" x ");
+        line += price;
+        line += QLatin1String(" = ");
+        line += sum;
+        out << line;
+    }
 }
 
 } // namespace
@@ -623,6 +672,7 @@ QJsonObject OrderToJson(const TvxfOrder& order)
 QString OrderToText(const TvxfOrder& order)
 {
     QStringList out;
+    QHash<QString, QString> names;
     const QString currency = CurrencyName(order.Currency);
     out << QStringLiteral("Заказ № %1 от %2").arg(order.OrderNo, order.RegDate.date().toString(QStringLiteral("dd.MM.yyyy")));
     if (!order.Customer.isEmpty())
@@ -659,7 +709,7 @@ QString OrderToText(const TvxfOrder& order)
                 head += QStringLiteral(": %1 (%2)").arg(name, f.FurnComp->Complect);
             }
             out << head;
-            MatListText(out, f.MatList, QStringLiteral("    "));
+            MatListText(out, f.MatList, QStringLiteral("    "), names);
         }
         out << QStringLiteral("  Цена: %1 %2; стоимость: %3 %2")
                    .arg(Money2(p.Cost), currency, Money2(p.Cost.mulDouble(p.Num)));
@@ -737,7 +787,8 @@ QString SelectionToText(const TvxfOrderSelection& s, const TMatList& materials)
                    .arg(it.Active ? QString() : QStringLiteral(" (не включена в расчет)"), it.OrderFile);
     }
     out << QString() << QStringLiteral("Материалы:");
-    MatListText(out, materials, QStringLiteral("  "));
+    QHash<QString, QString> names;
+    MatListText(out, materials, QStringLiteral("  "), names);
     out << QString() << QStringLiteral("Итого: %1 %2").arg(Money2(MatListTotal(materials)), currency);
     return out.join(QLatin1Char('\n')) + QLatin1Char('\n');
 }
