@@ -563,33 +563,47 @@ QString Quantity(float q)
     return QString::number(d, 'g', 7).replace(QLatin1Char('.'), QLatin1Char(','));
 }
 
+// Lines of a text, each ended by a line break, written into one string as they come.
+struct TTextLines {
+    QString Text;
+    TTextLines& operator<<(const QString& line)
+    {
+        Text += line;
+        Text += QLatin1Char('\n');
+        return *this;
+    }
+};
+
 // names: the catalog names looked up so far for one text (a large order repeats its articles).
-void MatListText(QStringList& out, const TMatList& list, const QString& indent, QHash<QString, QString>& names)
+void MatListText(TTextLines& out, const TMatList& list, const QString& indent, QHash<QString, QString>& names)
 {
+    static const QString Padding(14, QLatin1Char(' '));
+    QString& text = out.Text;
     for (const auto& m : list) {
         auto name = names.constFind(m->Article);
         if (name == names.constEnd())
             name = names.insert(m->Article, ArticleName(m->Article, true));
-        // "%1%2  %3  %4 x %5 = %6" with the article left-justified to 14 characters.
+        // "%1%2  %3  %4 x %5 = %6\n" with the article left-justified to 14 characters.
         const QString quantity = Quantity(m->Quantity);
         const QString price = Money2(m->NetPrice);
         const QString sum = Money2(m->Sum);
-        QString line;
-        line.reserve(indent.size() + qMax<qsizetype>(14, m->Article.size()) + name.value().size() + quantity.size() +
-                     price.size() + sum.size() + 10);
-        line += indent;
-        line += m->Article;
+        const qsizetype length = indent.size() + qMax<qsizetype>(14, m->Article.size()) + name.value().size() +
+                                 quantity.size() + price.size() + sum.size() + 11;
+        if (text.capacity() - text.size() < length)
+            text.reserve(qMax(2 * text.capacity(), text.size() + length));
+        text += indent;
+        text += m->Article;
         if (m->Article.size() < 14)
-            line += QString(14 - m->Article.size(), QLatin1Char(' '));
-        line += QLatin1String("  ");
-        line += name.value();
-        line += QLatin1String("  ");
-        line += quantity;
-        line += QLatin1String(" x ");
-        line += price;
-        line += QLatin1String(" = ");
-        line += sum;
-        out << line;
+            text += QStringView(Padding).left(14 - m->Article.size());
+        text += QLatin1String("  ");
+        text += name.value();
+        text += QLatin1String("  ");
+        text += quantity;
+        text += QLatin1String(" x ");
+        text += price;
+        text += QLatin1String(" = ");
+        text += sum;
+        text += QLatin1Char('\n');
     }
 }
 
@@ -671,7 +685,7 @@ QJsonObject OrderToJson(const TvxfOrder& order)
 
 QString OrderToText(const TvxfOrder& order)
 {
-    QStringList out;
+    TTextLines out;
     QHash<QString, QString> names;
     const QString currency = CurrencyName(order.Currency);
     out << QStringLiteral("Заказ № %1 от %2").arg(order.OrderNo, order.RegDate.date().toString(QStringLiteral("dd.MM.yyyy")));
@@ -718,7 +732,7 @@ QString OrderToText(const TvxfOrder& order)
     out << QStringLiteral("Итого: %1 %2").arg(Money2(order.PositionsTotal()), currency);
     out << QStringLiteral("НДС %1%: %2 %3").arg(QString::number(double(order.NDSTax)), Money2(order.VatAmount()), currency);
     out << QStringLiteral("Всего: %1 %2").arg(Money2(order.GrossTotal()), currency);
-    return out.join(QLatin1Char('\n')) + QLatin1Char('\n');
+    return out.Text;
 }
 
 namespace {
@@ -771,7 +785,7 @@ QJsonObject SelectionToJson(const TvxfOrderSelection& s, const TMatList& materia
 
 QString SelectionToText(const TvxfOrderSelection& s, const TMatList& materials)
 {
-    QStringList out;
+    TTextLines out;
     const QString currency = CurrencyName(s.Currency);
     out << QStringLiteral("Выборка № %1 от %2").arg(s.SelectionNo, s.RegDate.date().toString(QStringLiteral("dd.MM.yyyy")));
     if (!s.Name.isEmpty())
@@ -790,7 +804,7 @@ QString SelectionToText(const TvxfOrderSelection& s, const TMatList& materials)
     QHash<QString, QString> names;
     MatListText(out, materials, QStringLiteral("  "), names);
     out << QString() << QStringLiteral("Итого: %1 %2").arg(Money2(MatListTotal(materials)), currency);
-    return out.join(QLatin1Char('\n')) + QLatin1Char('\n');
+    return out.Text;
 }
 
 } // namespace vx
