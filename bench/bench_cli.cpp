@@ -1,7 +1,8 @@
 // Round trips of the command-line tool, whole process: start, the command, exit. Each run
 // starts valtrix-cli on a demo installation in a temporary home directory, so the user's own
 // configurations are neither read nor touched. Wall time per run; the counter cpu_ms is the
-// child's user and system time.
+// child's user and system time. VALTRIX_BENCH_CLI names another valtrix-cli to time (an
+// earlier build, for a before-and-after comparison).
 #include "../tests/model/OrderTestFiles.h"
 #include "core/model/vxfOrder.h"
 #include <QByteArray>
@@ -35,7 +36,9 @@ struct TInstallation {
 // run. cpuSeconds receives the child's user and system time.
 int RunCli(const TInstallation& inst, const QStringList& args, double* cpuSeconds = nullptr)
 {
-    QList<QByteArray> argBytes{QByteArrayLiteral(VALTRIX_CLI)};
+    static const QByteArray program =
+        qEnvironmentVariableIsEmpty("VALTRIX_BENCH_CLI") ? QByteArrayLiteral(VALTRIX_CLI) : qgetenv("VALTRIX_BENCH_CLI");
+    QList<QByteArray> argBytes{program};
     for (const QString& a : args)
         argBytes << a.toUtf8();
     std::vector<char*> argv;
