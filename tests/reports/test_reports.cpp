@@ -30,6 +30,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
+#include <optional>
 
 using namespace vx;
 using vxtest::ErrorOf;
@@ -591,32 +592,43 @@ TEST(ReportEngine, LaidOutTextsDrawAsThePainterDrawsThem)
         const double scale = 150 / 25.4;
         const QFont font = memo.PixelFont(scale);
         const QRectF rect(7.3, 5.6, 240.5, 60.25);
-        auto draw = [&](bool laidOut) {
+        enum TWay { Painter, LaidOut, Batched };
+        auto draw = [&](TWay way) {
             QImage image(260, 80, QImage::Format_RGB32);
             image.fill(Qt::white);
             QPainter painter(&image);
             painter.setFont(font);
             painter.setPen(Qt::black);
-            if (laidOut) {
-                DrawLaidOutText(painter, rect, c.Flags, c.Text, memo.PixelFontId(scale));
-                DrawLaidOutText(painter, rect, c.Flags, c.Text, memo.PixelFontId(scale));   // from the cache
-            } else {
+            if (way == Painter) {
                 painter.drawText(rect, c.Flags, c.Text);
                 painter.drawText(rect, c.Flags, c.Text);
+                return image;
             }
+            // Batched runs are drawn when the batch ends, in the colour the pen had for them.
+            std::optional<TfrTextBatch> batch;
+            if (way == Batched)
+                batch.emplace(painter);
+            DrawLaidOutText(painter, rect, c.Flags, c.Text, memo.PixelFontId(scale));
+            DrawLaidOutText(painter, rect, c.Flags, c.Text, memo.PixelFontId(scale));   // from the cache
+            painter.setPen(Qt::red);
+            batch.reset();
             return image;
         };
-        const QImage expected = draw(false), actual = draw(true);
-        int differing = 0, ink = 0;
-        for (int y = 0; y < expected.height(); ++y)
-            for (int x = 0; x < expected.width(); ++x) {
-                if (qGray(expected.pixel(x, y)) < 128)
-                    ++ink;
-                if (qAbs(qGray(expected.pixel(x, y)) - qGray(actual.pixel(x, y))) > 64)
-                    ++differing;
-            }
-        EXPECT_GT(ink, 20);
-        EXPECT_LE(differing, ink / 50) << "of " << ink;
+        const QImage expected = draw(Painter);
+        for (const TWay way : {LaidOut, Batched}) {
+            SCOPED_TRACE(way == LaidOut ? "laid out" : "batched");
+            const QImage actual = draw(way);
+            int differing = 0, ink = 0;
+            for (int y = 0; y < expected.height(); ++y)
+                for (int x = 0; x < expected.width(); ++x) {
+                    if (qGray(expected.pixel(x, y)) < 128)
+                        ++ink;
+                    if (qAbs(qGray(expected.pixel(x, y)) - qGray(actual.pixel(x, y))) > 64)
+                        ++differing;
+                }
+            EXPECT_GT(ink, 20);
+            EXPECT_LE(differing, ink / 50) << "of " << ink;
+        }
     }
 }
 

@@ -38,9 +38,21 @@ void TfrReport::RenderPage(QPainter& painter, int page, double scaleX, double sc
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, true);
     painter.setRenderHint(QPainter::TextAntialiasing, true);
-    for (const TfrView::TLayer layer : {TfrView::TLayer::Fill, TfrView::TLayer::Content, TfrView::TLayer::Frame})
-        for (const auto& o : FPages[size_t(page)].Objects)
-            o->DrawLayer(painter, layer, scaleX, scaleY, offset);
+    const auto& objects = FPages[size_t(page)].Objects;
+    for (const auto& o : objects)
+        o->DrawLayer(painter, TfrView::TLayer::Fill, scaleX, scaleY, offset);
+    {
+        // The memos' texts go out together; anything else keeps its place among them.
+        TfrTextBatch texts(painter);
+        for (const auto& o : objects) {
+            if (!dynamic_cast<const TfrMemoView*>(o.get()) && !dynamic_cast<const TfrLineView*>(o.get())
+                && !dynamic_cast<const TfrShapeView*>(o.get()))
+                texts.Flush();
+            o->DrawLayer(painter, TfrView::TLayer::Content, scaleX, scaleY, offset);
+        }
+    }
+    for (const auto& o : objects)
+        o->DrawLayer(painter, TfrView::TLayer::Frame, scaleX, scaleY, offset);
     painter.restore();
 }
 
