@@ -1,6 +1,7 @@
 // Output of the built pages: painting, printing, PDF, images, TIFF, CSV, HTML and text.
 #include "core/foundation/Error.h"
 #include "core/foundation/FileWriter.h"
+#include "core/reports/PdfTextLayer.h"
 #include "core/reports/frReport.h"
 #include "core/reports/frReportContext.h"
 #include <QBuffer>
@@ -81,21 +82,37 @@ void TfrReport::PrintToDevice(QPagedPaintDevice& device, int copies) const
 void TfrReport::ExportToPdf(const QString& fileName) const
 {
     // Made in memory and written in one piece, so a full disk cannot leave half a document.
+    constexpr int Resolution = 1200;
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
+    TPdfTextLayer texts;
     {
         QPdfWriter writer(&buffer);
         writer.setCreator(QStringLiteral("Valtrix"));
         writer.setTitle(QFileInfo(FileName).completeBaseName());
-        writer.setResolution(1200);
-        if (FPages.empty()) {
-            writer.setPageSize(QPageSize(QSizeF(Page.Width, Page.Height), QPageSize::Millimeter));
-            QPainter painter(&writer);
-        } else {
-            PrintToDevice(writer, 1);
+        writer.setResolution(Resolution);
+        const QSizeF size = FPages.empty() ? QSizeF(Page.Width, Page.Height)
+                                           : QSizeF(FPages.front().Width, FPages.front().Height);
+        writer.setPageSize(QPageSize(size, QPageSize::Millimeter));
+        writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+        QPainter painter;
+        if (!painter.begin(&writer))
+            Fail(QStringLiteral("Ошибка печати отчета!"));
+        // The memos' texts go to the text layer, the rest to Qt's writer.
+        struct TInUse {
+            explicit TInUse(TPdfTextLayer* layer) { PdfTextLayerInUse() = layer; }
+            ~TInUse() { PdfTextLayerInUse() = nullptr; }
+        } inUse(&texts);
+        const double scale = Resolution / 25.4;
+        for (int p = 0; p < PageCount(); ++p) {
+            if (p > 0)
+                writer.newPage();
+            texts.SetPage(p);
+            RenderPage(painter, p, scale, scale);
         }
+        painter.end();
     }
-    WriteOutput(fileName, buffer.data());
+    WriteOutput(fileName, texts.AppendTo(buffer.data(), Resolution));
 }
 
 QImage TfrReport::PageImage(int page, int dpi) const

@@ -1,4 +1,5 @@
 #include "core/reports/frView.h"
+#include "core/reports/PdfTextLayer.h"
 #include "core/reports/ReportFont.h"
 #include "core/reports/frReportContext.h"
 #include <QFontMetricsF>
@@ -126,6 +127,12 @@ thread_local TfrTextBatch* CurrentBatch = nullptr;
 
 } // namespace
 
+TPdfTextLayer*& PdfTextLayerInUse()
+{
+    thread_local TPdfTextLayer* layer = nullptr;
+    return layer;
+}
+
 struct TfrTextBatch::TGroup {
     QRawFont Font;
     QColor Color;
@@ -170,7 +177,12 @@ void TfrTextBatch::Flush()
     if (Groups.empty())
         return;
     const QPen pen = Painter.pen();
+    TPdfTextLayer* layer = Transform.isIdentity() && Painter.opacity() == 1 ? PdfTextLayerInUse() : nullptr;
     for (const TGroup& g : Groups) {
+        if (layer && g.Color.alpha() == 255 && layer->Accepts(g.Font)) {
+            layer->Add(g.Font, g.Color, g.Glyphs, g.Positions);
+            continue;
+        }
         QGlyphRun run;
         run.setRawFont(g.Font);
         run.setGlyphIndexes(g.Glyphs);
