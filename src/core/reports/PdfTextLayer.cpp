@@ -386,12 +386,8 @@ QByteArray TPdfTextLayer::AppendTo(const QByteArray& pdf, int resolution) const
     int next = int(offsets.size());
     const int size0 = ref(trailer, "Size");
     next = std::max(next, size0);
-    QByteArray update = "\n";
-    QList<std::pair<int, qsizetype>> written;
-    auto write = [&](int n, const QByteArray& body) {
-        written.append({n, pdf.size() + update.size()});
-        update += QByteArray::number(n) + " 0 obj\n" + body + "\nendobj\n";
-    };
+    std::map<int, QByteArray> written;   // new objects and new versions of Qt's
+    auto write = [&](int n, const QByteArray& body) { written[n] = body; };
 
     // The fonts: per face its subset and the table of its characters, per size its widths.
     std::vector<std::vector<bool>> usedBySize(Instances.size(), std::vector<bool>(0x10000));
@@ -553,17 +549,45 @@ QByteArray TPdfTextLayer::AppendTo(const QByteArray& pdf, int resolution) const
         write(it.key(), dict);
     }
 
-    std::sort(written.begin(), written.end());
-    const qsizetype newXref = pdf.size() + update.size();
-    update += "xref\n";
-    for (const auto& [n, at] : written) {
-        update += QByteArray::number(n) + " 1\n" + QByteArray::number(at).rightJustified(10, '0') + " 00000 n \n";
+    // The document again: Qt's objects in their order, the changed ones in their new version,
+    // the new ones after them, and a cross-reference table for all.
+    std::vector<std::pair<qsizetype, int>> order;
+    for (int n = 0; n < offsets.size(); ++n)
+        if (offsets[n] >= 0)
+            order.push_back({offsets[n], n});
+    std::sort(order.begin(), order.end());
+    if (order.empty())
+        return pdf;
+    QByteArray out;
+    out.reserve(pdf.size() * 2);
+    out += pdf.left(order.front().first);
+    QList<qsizetype> places(next, -1);
+    auto put = [&](int n, const QByteArray& body) {
+        places[n] = out.size();
+        out += QByteArray::number(n) + " 0 obj\n" + body + "\nendobj\n";
+    };
+    for (size_t i = 0; i < order.size(); ++i) {
+        const auto [at, n] = order[i];
+        if (const auto it = written.find(n); it != written.end()) {
+            put(n, it->second);
+            written.erase(it);
+        } else {
+            places[n] = out.size();
+            out += pdf.mid(at, (i + 1 < order.size() ? order[i + 1].first : xrefAt) - at);
+        }
     }
-    update += "trailer\n<<\n/Size " + QByteArray::number(next) + "\n/Root " + QByteArray::number(root) + " 0 R\n";
+    for (const auto& [n, body] : written)
+        put(n, body);
+    const qsizetype xref = out.size();
+    out += "xref\n0 " + QByteArray::number(next) + '\n';
+    for (int n = 0; n < next; ++n)
+        out += places[n] < 0 ? QByteArray("0000000000 65535 f \n")
+                             : QByteArray::number(places[n]).rightJustified(10, '0') + " 00000 n \n";
+    out += "trailer\n<<\n/Size " + QByteArray::number(next) + "\n/Root " + QByteArray::number(root) + " 0 R\n";
     if (info >= 0)
-        update += "/Info " + QByteArray::number(info) + " 0 R\n";
-    update += "/Prev " + QByteArray::number(xrefAt) + "\n>>\nstartxref\n" + QByteArray::number(newXref) + "\n%%EOF\n";
-    return pdf + update;
+        out += "/Info " + QByteArray::number(info) + " 0 R\n";
+    out += ">>\nstartxref\n" + QByteArray::number(xref) + "\n%%EOF\n";
+    return out;
 }
 
 } // namespace vx
