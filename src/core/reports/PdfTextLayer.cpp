@@ -319,7 +319,7 @@ QByteArray TPdfTextLayer::Content(const std::vector<TRun>& runs, double pageHeig
     return out;
 }
 
-QByteArray TPdfTextLayer::AppendTo(const QByteArray& pdf, int resolution) const
+QByteArray TPdfTextLayer::Merged(const QByteArray& pdf, int resolution) const
 {
     if (Pages.empty())
         return pdf;

@@ -12,8 +12,8 @@
 
 namespace vx {
 
-// The texts of a PDF's pages written by the engine itself and added to the document Qt's PDF
-// writer made of the rest. Qt writes a positioning command for every glyph; here a line of a
+// The texts of a PDF's pages written by the engine itself into the document Qt's PDF writer
+// made of the rest. Qt writes a positioning command for every glyph; here a line of a
 // cell is one string of glyph numbers with the few moves its kerning needs. The fonts go in as
 // subsets of their TrueType outlines, with the table that gives the texts back to readers.
 class TPdfTextLayer {
@@ -25,9 +25,9 @@ public:
     // Glyphs of an accepted font at device pixel positions (their baselines' left ends).
     void Add(const QRawFont& font, const QColor& color, const QList<quint32>& glyphs, const QList<QPointF>& positions);
     bool IsEmpty() const { return Pages.empty(); }
-    // The document with the texts added as an update of it (resolution: the writer's dots per
-    // inch). The document's own parts stay as they are.
-    QByteArray AppendTo(const QByteArray& pdf, int resolution) const;
+    // Qt's document with the texts drawn over each page's own content (resolution: the writer's
+    // dots per inch); its other parts stay as they are.
+    QByteArray Merged(const QByteArray& pdf, int resolution) const;
 
 private:
     struct TFace {

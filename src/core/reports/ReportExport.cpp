@@ -112,7 +112,7 @@ void TfrReport::ExportToPdf(const QString& fileName) const
         }
         painter.end();
     }
-    WriteOutput(fileName, texts.AppendTo(buffer.data(), Resolution));
+    WriteOutput(fileName, texts.Merged(buffer.data(), Resolution));
 }
 
 QImage TfrReport::PageImage(int page, int dpi) const

@@ -56,16 +56,16 @@ struct TfrReport::TImpl {
 // of a text drawn before with the same font, size and flags.
 void DrawLaidOutText(QPainter& painter, const QRectF& rect, int flags, const QString& text, int fontId);
 
-// While it lives, the laid out texts drawn with the painter are gathered and drawn at Flush as
-// one glyph run per font and colour: a PDF then holds one text object for them instead of one
-// for every line of every cell. Texts of different fonts or colours that overlap may come out
-// in another order; the caller flushes before anything else it draws.
 class TPdfTextLayer;
 
 // The PDF export's text layer: while set, the batches of this thread hand it the texts of its
 // fonts instead of drawing them (the painter then draws in the PDF's device pixels).
 TPdfTextLayer*& PdfTextLayerInUse();
 
+// While it lives, the laid out texts drawn with the painter are gathered and drawn at Flush as
+// one glyph run per font and colour: a PDF then holds one text object for them instead of one
+// for every line of every cell. Texts of different fonts or colours that overlap may come out
+// in another order; the caller flushes before anything else it draws.
 class TfrTextBatch {
 public:
     explicit TfrTextBatch(QPainter& painter);
