@@ -16,6 +16,8 @@
 #include "core/reports/DM_Report.h"
 #include "core/reports/frReport.h"
 #include "core/reports/frReportContext.h"
+#include "core/reports/PdfTextLayer.h"
+#include "core/reports/ReportFont.h"
 #include "core/reports/ReportList.h"
 #include "core/reports/vxfFRDrawView.h"
 #include "TestSupport.h"
@@ -767,6 +769,13 @@ TEST(ReportEngine, PdfTextsStandWhereQtsWriterPutsThem)
         EXPECT_GT(ink, 500);
         EXPECT_LE(differing, ink / 100) << "page " << p << " of " << ink;
     }
+
+    // A document laid out otherwise is not merged, so that the export makes it again with Qt's
+    // own texts rather than lose them.
+    TPdfTextLayer layer;
+    const QRawFont font = QRawFont::fromFont(QFont(ReportFontFamily()));
+    layer.Add(font, Qt::black, font.glyphIndexesForString(QStringLiteral("А")), {QPointF(10, 10)});
+    EXPECT_TRUE(layer.Merged("%PDF-1.4\n1 0 obj\n<< >>\nendobj\ntrailer\n<< /Root 1 0 R >>\n%%EOF\n", 1200).isEmpty());
 }
 
 TEST(ReportEngine, TemplateFaultsNameTheFile)

@@ -326,13 +326,13 @@ QByteArray TPdfTextLayer::Merged(const QByteArray& pdf, int resolution) const
     // The document's cross-reference table: where each object stands.
     const int startxref = pdf.lastIndexOf("startxref");
     if (startxref < 0)
-        return pdf;
+        return {};
     const qsizetype xrefAt = pdf.mid(startxref + 9, 24).simplified().split(' ').value(0).toLongLong();
     QList<qsizetype> offsets;
     {
         int at = int(xrefAt);
         if (!pdf.mid(at, 4).startsWith("xref"))
-            return pdf;
+            return {};
         at = int(pdf.indexOf('\n', at)) + 1;
         while (true) {
             const int eol = int(pdf.indexOf('\n', at));
@@ -517,7 +517,7 @@ QByteArray TPdfTextLayer::Merged(const QByteArray& pdf, int resolution) const
     QHash<int, QSet<int>> resourceFonts;
     for (const auto& [page, runs] : Pages) {
         if (page < 0 || page >= kids.size())
-            continue;
+            return {};
         const int pageObject = kids[page];
         QByteArray dict = object(pageObject);
         const int resources = ref(dict, "Resources");
@@ -525,8 +525,8 @@ QByteArray TPdfTextLayer::Merged(const QByteArray& pdf, int resolution) const
         static const QRegularExpression mediaBox(QStringLiteral("/MediaBox\\s*\\[\\s*([-\\d.]+)\\s+([-\\d.]+)\\s+([-\\d.]+)\\s+([-\\d.]+)"));
         const auto contents = contentsRef.match(QString::fromLatin1(dict));
         const auto box = mediaBox.match(QString::fromLatin1(dict));
-        if (resources < 0 || !contents.hasMatch() || !box.hasMatch())
-            continue;
+        if (resources < 0 || object(resources).isEmpty() || !contents.hasMatch() || !box.hasMatch())
+            return {};
         const int texts = next++;
         write(texts, StreamObject(Content(runs, box.captured(4).toDouble(), resolution)));
         dict.replace(contents.capturedStart(), contents.capturedLength(),
@@ -556,8 +556,8 @@ QByteArray TPdfTextLayer::Merged(const QByteArray& pdf, int resolution) const
         if (offsets[n] >= 0)
             order.push_back({offsets[n], n});
     std::sort(order.begin(), order.end());
-    if (order.empty())
-        return pdf;
+    if (order.empty() || root < 0)
+        return {};
     QByteArray out;
     out.reserve(pdf.size() * 2);
     out += pdf.left(order.front().first);

@@ -26,7 +26,8 @@ public:
     void Add(const QRawFont& font, const QColor& color, const QList<quint32>& glyphs, const QList<QPointF>& positions);
     bool IsEmpty() const { return Pages.empty(); }
     // Qt's document with the texts drawn over each page's own content (resolution: the writer's
-    // dots per inch); its other parts stay as they are.
+    // dots per inch); its other parts stay as they are. Empty when the document is not laid out
+    // as Qt's writer lays it out.
     QByteArray Merged(const QByteArray& pdf, int resolution) const;
 
 private:

@@ -83,10 +83,9 @@ void TfrReport::ExportToPdf(const QString& fileName) const
 {
     // Made in memory and written in one piece, so a full disk cannot leave half a document.
     constexpr int Resolution = 1200;
-    QBuffer buffer;
-    buffer.open(QIODevice::WriteOnly);
-    TPdfTextLayer texts;
-    {
+    auto render = [this](TPdfTextLayer* texts) {
+        QBuffer buffer;
+        buffer.open(QIODevice::WriteOnly);
         QPdfWriter writer(&buffer);
         writer.setCreator(QStringLiteral("Valtrix"));
         writer.setTitle(QFileInfo(FileName).completeBaseName());
@@ -102,17 +101,26 @@ void TfrReport::ExportToPdf(const QString& fileName) const
         struct TInUse {
             explicit TInUse(TPdfTextLayer* layer) { PdfTextLayerInUse() = layer; }
             ~TInUse() { PdfTextLayerInUse() = nullptr; }
-        } inUse(&texts);
+        } inUse(texts);
         const double scale = Resolution / 25.4;
         for (int p = 0; p < PageCount(); ++p) {
             if (p > 0)
                 writer.newPage();
-            texts.SetPage(p);
+            if (texts)
+                texts->SetPage(p);
             RenderPage(painter, p, scale, scale);
         }
         painter.end();
+        return buffer.data();
+    };
+    TPdfTextLayer texts;
+    QByteArray pdf = render(&texts);
+    if (!texts.IsEmpty()) {
+        // A document the merge does not understand is made again with Qt's own texts.
+        const QByteArray merged = texts.Merged(pdf, Resolution);
+        pdf = merged.isEmpty() ? render(nullptr) : merged;
     }
-    WriteOutput(fileName, texts.Merged(buffer.data(), Resolution));
+    WriteOutput(fileName, pdf);
 }
 
 QImage TfrReport::PageImage(int page, int dpi) const
