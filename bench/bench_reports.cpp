@@ -91,8 +91,10 @@ struct TBench {
         Template = qEnvironmentVariableIsSet("VX_BENCH_TEMPLATE")
                        ? qEnvironmentVariable("VX_BENCH_TEMPLATE")
                        : QDir(RunPaths().ReportDir).filePath(QStringLiteral("order_spec.vxr"));
-        Pdf = Temp.filePath(QStringLiteral("spec.pdf"));
-        Xlsx = Temp.filePath(QStringLiteral("order-items.xlsx"));
+        // VX_BENCH_OUT names a directory that keeps the written documents, to look at or compare.
+        const QDir out(qEnvironmentVariableIsSet("VX_BENCH_OUT") ? qEnvironmentVariable("VX_BENCH_OUT") : Temp.path());
+        Pdf = out.filePath(QStringLiteral("spec.pdf"));
+        Xlsx = out.filePath(QStringLiteral("order-items.xlsx"));
 
         Order.OrderNo = QStringLiteral("1000");
         Order.Customer = QStringLiteral("ООО «Большой заказ»");

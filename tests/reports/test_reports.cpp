@@ -16,6 +16,8 @@
 #include "core/reports/DM_Report.h"
 #include "core/reports/frReport.h"
 #include "core/reports/frReportContext.h"
+#include "core/reports/PdfTextLayer.h"
+#include "core/reports/ReportFont.h"
 #include "core/reports/ReportList.h"
 #include "core/reports/vxfFRDrawView.h"
 #include "TestSupport.h"
@@ -24,12 +26,16 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPainter>
+#include <QPdfWriter>
+#include <QRegularExpression>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
+#include <optional>
 
 using namespace vx;
 using vxtest::ErrorOf;
@@ -591,33 +597,185 @@ TEST(ReportEngine, LaidOutTextsDrawAsThePainterDrawsThem)
         const double scale = 150 / 25.4;
         const QFont font = memo.PixelFont(scale);
         const QRectF rect(7.3, 5.6, 240.5, 60.25);
-        auto draw = [&](bool laidOut) {
+        enum TWay { Painter, LaidOut, Batched };
+        auto draw = [&](TWay way) {
             QImage image(260, 80, QImage::Format_RGB32);
             image.fill(Qt::white);
             QPainter painter(&image);
             painter.setFont(font);
             painter.setPen(Qt::black);
-            if (laidOut) {
-                DrawLaidOutText(painter, rect, c.Flags, c.Text, memo.PixelFontId(scale));
-                DrawLaidOutText(painter, rect, c.Flags, c.Text, memo.PixelFontId(scale));   // from the cache
-            } else {
+            if (way == Painter) {
                 painter.drawText(rect, c.Flags, c.Text);
                 painter.drawText(rect, c.Flags, c.Text);
+                return image;
             }
+            // Batched runs are drawn when the batch ends, in the colour the pen had for them.
+            std::optional<TfrTextBatch> batch;
+            if (way == Batched)
+                batch.emplace(painter);
+            DrawLaidOutText(painter, rect, c.Flags, c.Text, memo.PixelFontId(scale));
+            DrawLaidOutText(painter, rect, c.Flags, c.Text, memo.PixelFontId(scale));   // from the cache
+            painter.setPen(Qt::red);
+            batch.reset();
             return image;
         };
-        const QImage expected = draw(false), actual = draw(true);
-        int differing = 0, ink = 0;
-        for (int y = 0; y < expected.height(); ++y)
-            for (int x = 0; x < expected.width(); ++x) {
-                if (qGray(expected.pixel(x, y)) < 128)
-                    ++ink;
-                if (qAbs(qGray(expected.pixel(x, y)) - qGray(actual.pixel(x, y))) > 64)
-                    ++differing;
-            }
-        EXPECT_GT(ink, 20);
-        EXPECT_LE(differing, ink / 50) << "of " << ink;
+        const QImage expected = draw(Painter);
+        for (const TWay way : {LaidOut, Batched}) {
+            SCOPED_TRACE(way == LaidOut ? "laid out" : "batched");
+            const QImage actual = draw(way);
+            int differing = 0, ink = 0;
+            for (int y = 0; y < expected.height(); ++y)
+                for (int x = 0; x < expected.width(); ++x) {
+                    if (qGray(expected.pixel(x, y)) < 128)
+                        ++ink;
+                    if (qAbs(qGray(expected.pixel(x, y)) - qGray(actual.pixel(x, y))) > 64)
+                        ++differing;
+                }
+            EXPECT_GT(ink, 20);
+            EXPECT_LE(differing, ink / 50) << "of " << ink;
+        }
     }
+}
+
+// A program of poppler-utils run on a file; its standard output, empty when it is not installed.
+QByteArray Poppler(const char* program, const QStringList& args, QByteArray* errors = nullptr)
+{
+    const QString path = QStandardPaths::findExecutable(QLatin1String(program));
+    if (path.isEmpty())
+        return {};
+    QProcess process;
+    process.start(path, args);
+    process.waitForFinished(60000);
+    if (errors)
+        *errors = process.readAllStandardError();
+    return process.readAllStandardOutput();
+}
+
+struct TPdfWord {
+    QString Text;
+    double Box[4];   // points: left, top, right, bottom
+};
+
+// The words of a PDF with their boxes, as pdftotext finds them, page by page.
+QList<QList<TPdfWord>> PdfWords(const QString& pdf)
+{
+    const QString html = QString::fromUtf8(Poppler("pdftotext", {QStringLiteral("-bbox"), pdf, QStringLiteral("-")}));
+    QList<QList<TPdfWord>> pages;
+    static const QRegularExpression word(QStringLiteral(
+        R"re(<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">(.*?)</word>)re"));
+    for (const QString& page : html.split(QStringLiteral("<page ")).mid(1)) {
+        QList<TPdfWord> words;
+        for (const auto& m : word.globalMatch(page))
+            words.append({m.captured(5), {m.captured(1).toDouble(), m.captured(2).toDouble(), m.captured(3).toDouble(),
+                                          m.captured(4).toDouble()}});
+        pages << words;
+    }
+    return pages;
+}
+
+// The words of one list missing from the other: same text, the box within a twentieth of a
+// point (its right end within a tenth: the text layer's widths are the hinted advances).
+QStringList UnmatchedWords(const QList<TPdfWord>& expected, QList<TPdfWord> actual)
+{
+    QStringList missing;
+    for (const TPdfWord& e : expected) {
+        const auto it = std::find_if(actual.begin(), actual.end(), [&e](const TPdfWord& a) {
+            return a.Text == e.Text && qAbs(a.Box[0] - e.Box[0]) < 0.05 && qAbs(a.Box[1] - e.Box[1]) < 0.05
+                   && qAbs(a.Box[2] - e.Box[2]) < 0.1 && qAbs(a.Box[3] - e.Box[3]) < 0.05;
+        });
+        if (it == actual.end())
+            missing << QStringLiteral("%1 at %2, %3").arg(e.Text).arg(e.Box[0]).arg(e.Box[1]);
+        else
+            actual.erase(it);
+    }
+    for (const TPdfWord& a : actual)
+        missing << QStringLiteral("extra %1 at %2, %3").arg(a.Text).arg(a.Box[0]).arg(a.Box[1]);
+    return missing;
+}
+
+// The PDF export writes the memos' texts itself: every word at the place where Qt's own PDF
+// writer puts it, the pages drawn alike, in plain and bold faces, colours, alignments, wrapped
+// lines and the characters a PDF string has to escape.
+TEST(ReportEngine, PdfTextsStandWhereQtsWriterPutsThem)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty()
+        || QStandardPaths::findExecutable(QStringLiteral("pdftoppm")).isEmpty())
+        GTEST_SKIP() << "poppler-utils are not installed";
+    const char* const xml = R"(<report>
+  <page width="120" height="90" left="5" top="5" right="5" bottom="5"/>
+  <band type="ReportTitle" height="8"><memo x="0" y="0" w="110" h="8" size="14" bold="1">Заголовок (ЁЙ ёй) \ [ROW]</memo></band>
+  <band type="MasterData" dataset="rows" height="6">
+    <memo x="0" y="0" w="12" h="6" frame="all" align="right">[LINE]</memo>
+    <memo x="12" y="0" w="58" h="6" frame="all" stretch="1">[ROW]</memo>
+    <memo x="70" y="0" w="20" h="6" frame="all" align="center" color="#c00000">(*) EFy</memo>
+    <memo x="90" y="0" w="20" h="6" frame="all" italic="1" underline="1" fill="#eeeeee">курсив</memo>
+  </band>
+  <band type="PageFooter" height="5"><memo x="0" y="0" w="110" h="5" align="right">Стр. [PAGE] из [TOTALPAGES]</memo></band>
+</report>)";
+    TListDataset data({QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ abcdefghijklmnopqrstuvwxyz 0123456789"),
+                       QStringLiteral("АБВГДЕЁЖЗИЙКЛМНОПРСТУФХЦЧШЩЪЫЬЭЮЯ абвгдеёжзийклмнопрстуфхцчшщъыьэюя"),
+                       QStringLiteral("скобки ( ) и \\ обратная черта, № 5, «кавычки» — тире, 1 234,50 ₽"),
+                       QStringLiteral("длинный текст, который не помещается в одну строку ячейки и растягивает полосу "
+                                      "на несколько строк с переносами по словам")});
+    for (int i = 0; i < 3; ++i)
+        data.Rows += data.Rows;
+    TfrReport report;
+    report.LoadFromXml(QByteArray(xml), QStringLiteral("pdf.vxr"));
+    report.Datasets.insert(data.Set.Name, &data.Set);
+    report.OnGetValue = [&data](const QString& name, QVariant& value) {
+        if (name == QLatin1String("ROW"))
+            value = data.Rows.value(data.Index);
+    };
+    report.PrepareReport();
+    ASSERT_GE(report.PageCount(), 2);
+
+    QTemporaryDir dir;
+    const QString ours = dir.filePath(QStringLiteral("ours.pdf")), qts = dir.filePath(QStringLiteral("qt.pdf"));
+    report.ExportToPdf(ours);
+    {
+        QPdfWriter writer(qts);
+        writer.setResolution(1200);
+        report.PrintToDevice(writer);
+    }
+    QByteArray errors;
+    Poppler("pdfinfo", {ours}, &errors);
+    EXPECT_TRUE(errors.isEmpty()) << errors.toStdString();
+    const QList<QList<TPdfWord>> expected = PdfWords(qts), actual = PdfWords(ours);
+    ASSERT_EQ(expected.size(), report.PageCount());
+    ASSERT_EQ(actual.size(), report.PageCount());
+    for (int p = 0; p < report.PageCount(); ++p) {
+        EXPECT_GT(expected[p].size(), 5);
+        EXPECT_EQ(UnmatchedWords(expected[p], actual[p]).join(QLatin1Char('\n')).toStdString(), "") << "page " << p + 1;
+    }
+
+    // The pages as a reader draws them, at 100 dots per inch.
+    auto image = [&](const QString& pdf, int page) {
+        const QString base = pdf + QStringLiteral("-page");
+        Poppler("pdftoppm", {QStringLiteral("-r"), QStringLiteral("100"), QStringLiteral("-gray"), QStringLiteral("-f"),
+                             QString::number(page), QStringLiteral("-l"), QString::number(page), QStringLiteral("-singlefile"),
+                             pdf, base});
+        return QImage(base + QStringLiteral(".pgm"));
+    };
+    for (int p = 1; p <= report.PageCount(); ++p) {
+        const QImage a = image(qts, p), b = image(ours, p);
+        ASSERT_FALSE(a.isNull());
+        ASSERT_EQ(a.size(), b.size());
+        int ink = 0, differing = 0;
+        for (int y = 0; y < a.height(); ++y)
+            for (int x = 0; x < a.width(); ++x) {
+                ink += qGray(a.pixel(x, y)) < 128;
+                differing += qAbs(qGray(a.pixel(x, y)) - qGray(b.pixel(x, y))) > 64;
+            }
+        EXPECT_GT(ink, 500);
+        EXPECT_LE(differing, ink / 100) << "page " << p << " of " << ink;
+    }
+
+    // A document laid out otherwise is not merged, so that the export makes it again with Qt's
+    // own texts rather than lose them.
+    TPdfTextLayer layer;
+    const QRawFont font = QRawFont::fromFont(QFont(ReportFontFamily()));
+    layer.Add(font, Qt::black, font.glyphIndexesForString(QStringLiteral("А")), {QPointF(10, 10)});
+    EXPECT_TRUE(layer.Merged("%PDF-1.4\n1 0 obj\n<< >>\nendobj\ntrailer\n<< /Root 1 0 R >>\n%%EOF\n", 1200).isEmpty());
 }
 
 TEST(ReportEngine, TemplateFaultsNameTheFile)

@@ -1,6 +1,7 @@
 // Output of the built pages: painting, printing, PDF, images, TIFF, CSV, HTML and text.
 #include "core/foundation/Error.h"
 #include "core/foundation/FileWriter.h"
+#include "core/reports/PdfTextLayer.h"
 #include "core/reports/frReport.h"
 #include "core/reports/frReportContext.h"
 #include <QBuffer>
@@ -38,9 +39,21 @@ void TfrReport::RenderPage(QPainter& painter, int page, double scaleX, double sc
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, true);
     painter.setRenderHint(QPainter::TextAntialiasing, true);
-    for (const TfrView::TLayer layer : {TfrView::TLayer::Fill, TfrView::TLayer::Content, TfrView::TLayer::Frame})
-        for (const auto& o : FPages[size_t(page)].Objects)
-            o->DrawLayer(painter, layer, scaleX, scaleY, offset);
+    const auto& objects = FPages[size_t(page)].Objects;
+    for (const auto& o : objects)
+        o->DrawLayer(painter, TfrView::TLayer::Fill, scaleX, scaleY, offset);
+    {
+        // The memos' texts go out together; anything else keeps its place among them.
+        TfrTextBatch texts(painter);
+        for (const auto& o : objects) {
+            if (!dynamic_cast<const TfrMemoView*>(o.get()) && !dynamic_cast<const TfrLineView*>(o.get())
+                && !dynamic_cast<const TfrShapeView*>(o.get()))
+                texts.Flush();
+            o->DrawLayer(painter, TfrView::TLayer::Content, scaleX, scaleY, offset);
+        }
+    }
+    for (const auto& o : objects)
+        o->DrawLayer(painter, TfrView::TLayer::Frame, scaleX, scaleY, offset);
     painter.restore();
 }
 
@@ -69,21 +82,45 @@ void TfrReport::PrintToDevice(QPagedPaintDevice& device, int copies) const
 void TfrReport::ExportToPdf(const QString& fileName) const
 {
     // Made in memory and written in one piece, so a full disk cannot leave half a document.
-    QBuffer buffer;
-    buffer.open(QIODevice::WriteOnly);
-    {
+    constexpr int Resolution = 1200;
+    auto render = [this](TPdfTextLayer* texts) {
+        QBuffer buffer;
+        buffer.open(QIODevice::WriteOnly);
         QPdfWriter writer(&buffer);
         writer.setCreator(QStringLiteral("Valtrix"));
         writer.setTitle(QFileInfo(FileName).completeBaseName());
-        writer.setResolution(1200);
-        if (FPages.empty()) {
-            writer.setPageSize(QPageSize(QSizeF(Page.Width, Page.Height), QPageSize::Millimeter));
-            QPainter painter(&writer);
-        } else {
-            PrintToDevice(writer, 1);
+        writer.setResolution(Resolution);
+        const QSizeF size = FPages.empty() ? QSizeF(Page.Width, Page.Height)
+                                           : QSizeF(FPages.front().Width, FPages.front().Height);
+        writer.setPageSize(QPageSize(size, QPageSize::Millimeter));
+        writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+        QPainter painter;
+        if (!painter.begin(&writer))
+            Fail(QStringLiteral("Ошибка печати отчета!"));
+        // The memos' texts go to the text layer, the rest to Qt's writer.
+        struct TInUse {
+            explicit TInUse(TPdfTextLayer* layer) { PdfTextLayerInUse() = layer; }
+            ~TInUse() { PdfTextLayerInUse() = nullptr; }
+        } inUse(texts);
+        const double scale = Resolution / 25.4;
+        for (int p = 0; p < PageCount(); ++p) {
+            if (p > 0)
+                writer.newPage();
+            if (texts)
+                texts->SetPage(p);
+            RenderPage(painter, p, scale, scale);
         }
+        painter.end();
+        return buffer.data();
+    };
+    TPdfTextLayer texts;
+    QByteArray pdf = render(&texts);
+    if (!texts.IsEmpty()) {
+        // A document the merge does not understand is made again with Qt's own texts.
+        const QByteArray merged = texts.Merged(pdf, Resolution);
+        pdf = merged.isEmpty() ? render(nullptr) : merged;
     }
-    WriteOutput(fileName, buffer.data());
+    WriteOutput(fileName, pdf);
 }
 
 QImage TfrReport::PageImage(int page, int dpi) const

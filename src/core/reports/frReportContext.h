@@ -4,7 +4,11 @@
 #include <QHash>
 #include <QString>
 #include <QStringList>
+#include <QTransform>
 #include <vector>
+
+class QGlyphRun;
+class QPainter;
 
 // The report engine's own parts, shared by its files: the expression context and the state of
 // the building. Not for the report's users.
@@ -51,6 +55,34 @@ struct TfrReport::TImpl {
 // painter's font, which is the memos' font fontId (TfrMemoView::PixelFontId); reuses the layout
 // of a text drawn before with the same font, size and flags.
 void DrawLaidOutText(QPainter& painter, const QRectF& rect, int flags, const QString& text, int fontId);
+
+class TPdfTextLayer;
+
+// The PDF export's text layer: while set, the batches of this thread hand it the texts of its
+// fonts instead of drawing them (the painter then draws in the PDF's device pixels).
+TPdfTextLayer*& PdfTextLayerInUse();
+
+// While it lives, the laid out texts drawn with the painter are gathered and drawn at Flush as
+// one glyph run per font and colour: a PDF then holds one text object for them instead of one
+// for every line of every cell. Texts of different fonts or colours that overlap may come out
+// in another order; the caller flushes before anything else it draws.
+class TfrTextBatch {
+public:
+    explicit TfrTextBatch(QPainter& painter);
+    ~TfrTextBatch();
+    TfrTextBatch(const TfrTextBatch&) = delete;
+    TfrTextBatch& operator=(const TfrTextBatch&) = delete;
+    void Flush();
+
+private:
+    friend void DrawLaidOutText(QPainter&, const QRectF&, int, const QString&, int);
+    struct TGroup;
+    QPainter& Painter;
+    QTransform Transform;
+    std::vector<TGroup> Groups;
+    TfrTextBatch* Outer;
+    bool Add(const QPointF& origin, const QGlyphRun& run);
+};
 
 // The text with every [expression] replaced by its value in the format.
 QString ExpandMemo(TfrReport& report, const QString& memo, const QString& format);

@@ -1,4 +1,5 @@
 #include "core/reports/frView.h"
+#include "core/reports/PdfTextLayer.h"
 #include "core/reports/ReportFont.h"
 #include "core/reports/frReportContext.h"
 #include <QFontMetricsF>
@@ -6,6 +7,7 @@
 #include <QHash>
 #include <QTextLayout>
 #include <QPainter>
+#include <QRawFont>
 #include <algorithm>
 #include <cmath>
 
@@ -121,7 +123,76 @@ TLaidOutText LayOutText(const QPaintDevice* device, const QFont& font, const QSi
     return result;
 }
 
+thread_local TfrTextBatch* CurrentBatch = nullptr;
+
 } // namespace
+
+TPdfTextLayer*& PdfTextLayerInUse()
+{
+    thread_local TPdfTextLayer* layer = nullptr;
+    return layer;
+}
+
+struct TfrTextBatch::TGroup {
+    QRawFont Font;
+    QColor Color;
+    QList<quint32> Glyphs;
+    QList<QPointF> Positions;
+};
+
+TfrTextBatch::TfrTextBatch(QPainter& painter)
+    : Painter(painter), Transform(painter.worldTransform()), Outer(CurrentBatch)
+{
+    CurrentBatch = this;
+}
+
+TfrTextBatch::~TfrTextBatch()
+{
+    Flush();
+    CurrentBatch = Outer;
+}
+
+bool TfrTextBatch::Add(const QPointF& origin, const QGlyphRun& run)
+{
+    // Decorations are drawn over a run's whole width, so decorated runs stay apart.
+    if (run.underline() || run.overline() || run.strikeOut() || run.isRightToLeft()
+        || Painter.worldTransform() != Transform)
+        return false;
+    const QColor color = Painter.pen().color();
+    const QRawFont font = run.rawFont();
+    auto group = std::find_if(Groups.begin(), Groups.end(),
+                              [&](const TGroup& g) { return g.Color == color && g.Font == font; });
+    if (group == Groups.end()) {
+        Groups.push_back({font, color, {}, {}});
+        group = Groups.end() - 1;
+    }
+    group->Glyphs.append(run.glyphIndexes());
+    for (const QPointF& p : run.positions())
+        group->Positions.append(p + origin);
+    return true;
+}
+
+void TfrTextBatch::Flush()
+{
+    if (Groups.empty())
+        return;
+    const QPen pen = Painter.pen();
+    TPdfTextLayer* layer = Transform.isIdentity() && Painter.opacity() == 1 ? PdfTextLayerInUse() : nullptr;
+    for (const TGroup& g : Groups) {
+        if (layer && g.Color.alpha() == 255 && layer->Accepts(g.Font)) {
+            layer->Add(g.Font, g.Color, g.Glyphs, g.Positions);
+            continue;
+        }
+        QGlyphRun run;
+        run.setRawFont(g.Font);
+        run.setGlyphIndexes(g.Glyphs);
+        run.setPositions(g.Positions);
+        Painter.setPen(g.Color);
+        Painter.drawGlyphRun(QPointF(0, 0), run);
+    }
+    Painter.setPen(pen);
+    Groups.clear();
+}
 
 void DrawLaidOutText(QPainter& painter, const QRectF& rect, int flags, const QString& text, int fontId)
 {
@@ -146,8 +217,10 @@ void DrawLaidOutText(QPainter& painter, const QRectF& rect, int flags, const QSt
         painter.save();
         painter.setClipRect(rect, Qt::IntersectClip);
     }
+    TfrTextBatch* batch = it->Clipped || !CurrentBatch || &CurrentBatch->Painter != &painter ? nullptr : CurrentBatch;
     for (const QGlyphRun& run : it->Runs)
-        painter.drawGlyphRun(rect.topLeft(), run);
+        if (!batch || !batch->Add(rect.topLeft(), run))
+            painter.drawGlyphRun(rect.topLeft(), run);
     if (it->Clipped)
         painter.restore();
 }
