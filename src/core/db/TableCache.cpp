@@ -1,10 +1,14 @@
 #include "core/db/TableCache.h"
 #include "core/db/SqlDialect.h"
 #include "core/foundation/Error.h"
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstring>
+#include <sqlite3.h>
 
 namespace vx {
 
@@ -45,6 +49,72 @@ bool Holds(TFilterOp op, int cmp)
 }
 
 constexpr double ExactIntegers = 9007199254740992.0;   // 2^53
+
+// Empties a vector and gives its memory back (assigning {} keeps the capacity).
+template <typename T>
+void Release(std::vector<T>& v)
+{
+    std::vector<T>().swap(v);
+}
+
+// The texts of one column while it is read: each distinct UTF-8 text gets its number once, so
+// that a repeated text costs neither a conversion nor an allocation.
+class TUtf8Interner {
+public:
+    template <typename F>
+    qint32 Intern(const char* p, int n, size_t h, F make)
+    {
+        if (2 * (Ids.size() + 1) > Slots.size())
+            Grow();
+        const size_t mask = Slots.size() - 1;
+        for (size_t i = h & mask;; i = (i + 1) & mask) {
+            const qint32 e = Slots[i];
+            if (e < 0) {
+                Slots[i] = qint32(Ids.size());
+                Hashes.push_back(h);
+                Starts.push_back(Bytes.size());
+                Bytes.append(p, size_t(n));
+                Ends.push_back(Bytes.size());
+                Ids.push_back(make());   // may spoil p: the bytes are copied already
+                return Ids.back();
+            }
+            if (Hashes[size_t(e)] == h && Ends[size_t(e)] - Starts[size_t(e)] == size_t(n)
+                && std::memcmp(Bytes.data() + Starts[size_t(e)], p, size_t(n)) == 0)
+                return Ids[size_t(e)];
+        }
+    }
+
+private:
+    void Grow()
+    {
+        std::vector<qint32> slots(std::max<size_t>(64, Slots.size() * 2), -1);
+        const size_t mask = slots.size() - 1;
+        for (size_t e = 0; e < Ids.size(); ++e) {
+            size_t i = Hashes[e] & mask;
+            while (slots[i] >= 0)
+                i = (i + 1) & mask;
+            slots[i] = qint32(e);
+        }
+        Slots = std::move(slots);
+    }
+
+    std::vector<qint32> Slots;   // entry or -1; a power of two long
+    std::vector<size_t> Hashes, Starts, Ends;
+    std::vector<qint32> Ids;
+    std::string Bytes;
+};
+
+// The SQLite connection under Qt's driver, for reading a table without a QVariant per value.
+sqlite3* SqliteHandle(const QSqlDatabase& db)
+{
+    const QSqlDriver* driver = db.driver();
+    if (!driver)
+        return nullptr;
+    const QVariant v = driver->handle();
+    if (!v.isValid() || qstrcmp(v.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3* const*>(v.constData());
+}
 
 } // namespace
 
@@ -154,31 +224,104 @@ int CompareOrderKey(TFieldType type, const QVariant& a, const QVariant& b)
 // =============================================================================================
 // Columns
 
+void TCodes::Push(quint32 code)
+{
+    if (FWidth != 4)
+        Wide();
+    FWide.push_back(code);
+    ++FCount;
+}
+
+void TCodes::Set(size_t i, quint32 code)
+{
+    if (FWidth != 4)
+        Wide();
+    FWide[i] = code;
+}
+
+void TCodes::Assign(size_t count, quint32 code)
+{
+    const size_t capacity = std::max(FWide.capacity(), count);
+    Release(FHalves);
+    Release(FBytes);
+    FWidth = 4;
+    FWide.clear();
+    FWide.reserve(capacity);
+    FWide.assign(count, code);
+    FCount = count;
+}
+
+void TCodes::Reserve(size_t count)
+{
+    if (FWidth == 4)
+        FWide.reserve(count);
+}
+
+std::vector<quint32>& TCodes::Wide()
+{
+    if (FWidth != 4) {
+        std::vector<quint32> wide(FCount);
+        for (size_t i = 0; i < FCount; ++i)
+            wide[i] = Get(i);
+        FWide = std::move(wide);
+        Release(FHalves);
+        Release(FBytes);
+        FWidth = 4;
+    }
+    return FWide;
+}
+
+void TCodes::Pack()
+{
+    std::vector<quint32>& wide = Wide();
+    quint32 max = 0;
+    bool alike = true;
+    for (quint32 c : wide) {
+        max = std::max(max, c);
+        alike = alike && c == wide.front();
+    }
+    if (alike) {
+        FConstant = wide.empty() ? 0 : wide.front();
+        FWidth = 0;
+    } else if (max <= 0xFF) {
+        FBytes.assign(wide.begin(), wide.end());
+        FWidth = 1;
+    } else if (max <= 0xFFFF) {
+        FHalves.assign(wide.begin(), wide.end());
+        FWidth = 2;
+    } else {
+        FWide.shrink_to_fit();
+        return;
+    }
+    Release(FWide);
+}
+
+size_t TCodes::Bytes() const
+{
+    return FWide.capacity() * 4 + FHalves.capacity() * 2 + FBytes.capacity();
+}
+
 bool TCacheColumn::IsNull(int row) const
 {
-    switch (FKind) {
-    case TKind::Int: return FInts[size_t(row)] == NullInt;
-    case TKind::Real: return std::isnan(FReals[size_t(row)]);
-    case TKind::Text: return FTexts[size_t(row)].isNull();
-    case TKind::Mixed: return FMixed[size_t(row)].isNull();
-    }
-    return true;
+    if (FKind == TKind::Mixed)
+        return FMixed[size_t(row)].isNull();
+    return FCodes.Get(size_t(row)) == 0;
 }
 
 TCell TCacheColumn::Cell(int row) const
 {
     switch (FKind) {
     case TKind::Int: {
-        const qint32 v = FInts[size_t(row)];
+        const qint32 v = IntAt(row);
         return v == NullInt ? TCell() : TCell::OfNumber(v);
     }
     case TKind::Real: {
-        const double v = FReals[size_t(row)];
+        const double v = RealAt(row);
         return std::isnan(v) ? TCell() : TCell::OfNumber(v);
     }
     case TKind::Text: {
-        const QString& s = FTexts[size_t(row)];
-        return s.isNull() ? TCell() : TCell::OfText(s);
+        const QString* s = TextAt(row);
+        return s ? TCell::OfText(*s) : TCell();
     }
     case TKind::Mixed:
         return TCell::FromVariant(FMixed[size_t(row)]);
@@ -199,9 +342,9 @@ QVariant TCacheColumn::Raw(int row) const
     if (IsNull(row))
         return QVariant();
     switch (FKind) {
-    case TKind::Int: return QVariant(qlonglong(FInts[size_t(row)]));
-    case TKind::Real: return QVariant(FReals[size_t(row)]);
-    case TKind::Text: return QVariant(FTexts[size_t(row)]);
+    case TKind::Int: return QVariant(qlonglong(IntAt(row)));
+    case TKind::Real: return QVariant(RealAt(row));
+    case TKind::Text: return QVariant(*TextAt(row));
     case TKind::Mixed: return FMixed[size_t(row)];
     }
     return QVariant();
@@ -212,28 +355,31 @@ QVariant TCacheColumn::Value(int row) const
     // An empty stored value always reads as an empty field.
     switch (FRead) {
     case TRead::AsInt: {
-        const qint32 v = FInts[size_t(row)];
+        const qint32 v = IntAt(row);
         return v == NullInt ? QVariant() : QVariant(int(v));
     }
     case TRead::AsBool: {
-        const qint32 v = FInts[size_t(row)];
+        const qint32 v = IntAt(row);
         return v == NullInt ? QVariant() : QVariant(v != 0);
     }
     case TRead::IntAsReal: {
-        const qint32 v = FInts[size_t(row)];
+        const qint32 v = IntAt(row);
         return v == NullInt ? QVariant() : QVariant(double(v));
     }
     case TRead::AsReal: {
-        const double v = FReals[size_t(row)];
+        const double v = RealAt(row);
         return std::isnan(v) ? QVariant() : QVariant(v);
     }
     case TRead::RealCanon: {
-        const double v = FCanon[size_t(row)];
+        const quint32 c = FCodes.Get(size_t(row));
+        if (c == 0)
+            return QVariant();
+        const double v = FCanon.empty() ? FNumbers[c - 1] : FCanon[c - 1];
         return std::isnan(v) ? QVariant() : QVariant(v);
     }
     case TRead::AsText: {
-        const QString& s = FTexts[size_t(row)];
-        return s.isEmpty() ? QVariant() : QVariant(s);
+        const QString* s = TextAt(row);
+        return !s || s->isEmpty() ? QVariant() : QVariant(*s);
     }
     case TRead::Convert:
         break;
@@ -243,53 +389,24 @@ QVariant TCacheColumn::Value(int row) const
     return FDialect->FromStorage(Type, Size, Raw(row));
 }
 
-bool TCacheColumn::ReadInt(int row, qint32& value) const
-{
-    switch (FRead) {
-    case TRead::AsInt:
-    case TRead::IntAsReal: {   // whole numbers: a double of one rounds to itself
-        const qint32 v = FInts[size_t(row)];
-        value = v == NullInt ? 0 : v;
-        return true;
-    }
-    case TRead::AsBool: {
-        const qint32 v = FInts[size_t(row)];
-        value = v == NullInt || v == 0 ? 0 : 1;
-        return true;
-    }
-    default:
-        return false;
-    }
-}
-
-bool TCacheColumn::ReadText(int row, QString& value) const
-{
-    if (FRead != TRead::AsText)
-        return false;
-    const QString& s = FTexts[size_t(row)];
-    value = s.isEmpty() ? QString() : s;
-    return true;
-}
-
 int TCacheColumn::Compare(int row, const TCell& k) const
 {
     switch (FKind) {
     case TKind::Int: {
-        const qint32 v = FInts[size_t(row)];
+        const qint32 v = IntAt(row);
         if (v != NullInt)
             return CompareNumberWith(v, k);
         break;
     }
     case TKind::Real: {
-        const double v = FReals[size_t(row)];
+        const double v = RealAt(row);
         if (!std::isnan(v))
             return CompareNumberWith(v, k);
         break;
     }
     case TKind::Text: {
-        const QString& s = FTexts[size_t(row)];
-        if (!s.isNull())
-            return CompareTextWith(s, k);
+        if (const QString* s = TextAt(row))
+            return CompareTextWith(*s, k);
         break;
     }
     case TKind::Mixed: {
@@ -305,12 +422,56 @@ int TCacheColumn::Compare(int row, const TCell& k) const
 bool TCacheColumn::Equals(int row, const TCell& k) const
 {
     if (FKind == TKind::Text && k.Class == TCell::TClass::Text) {
-        const QString& s = FTexts[size_t(row)];
-        if (!s.isNull())
-            return s.size() == k.Text.size() && s == k.Text;
+        if (const QString* s = TextAt(row))
+            return s->size() == k.Text.size() && *s == k.Text;
         return TextLike && k.Text.isEmpty();
     }
+    if (FKind == TKind::Int && k.Class == TCell::TClass::Number) {
+        const qint32 v = IntAt(row);
+        return v != NullInt ? double(v) == k.Number : (!TextLike && k.Number == 0);
+    }
     return Compare(row, k) == 0;
+}
+
+qint32 TCacheColumn::AddText(const QString& text)
+{
+    FDict.push_back(text.isEmpty() ? EmptyText : text);
+    return qint32(FDict.size() - 1);
+}
+
+quint32 TCacheColumn::NumberCode(double value)
+{
+    if (FNumberCodes.isEmpty() && FKind == TKind::Real && FValues > 0 && FRead != TRead::Convert) {
+        // A changed row of a finished column: no index of the values is kept for it.
+        const quint64 bits = std::bit_cast<quint64>(value);
+        for (size_t i = 0; i < FNumbers.size(); ++i)
+            if (std::bit_cast<quint64>(FNumbers[i]) == bits)
+                return quint32(i + 1);
+        FNumbers.push_back(value);
+        return quint32(FNumbers.size());
+    }
+    if (FNumberCodes.isEmpty())
+        for (size_t i = 0; i < FNumbers.size(); ++i)
+            FNumberCodes.insert(std::bit_cast<quint64>(FNumbers[i]), quint32(i + 1));
+    const quint64 bits = std::bit_cast<quint64>(value);
+    auto it = FNumberCodes.constFind(bits);
+    if (it != FNumberCodes.constEnd())
+        return *it;
+    FNumbers.push_back(value);
+    return *FNumberCodes.insert(bits, quint32(FNumbers.size()));
+}
+
+// Back to the form that takes any value: integer codes from the wide base.
+void TCacheColumn::Unpack()
+{
+    std::vector<quint32>& codes = FCodes.Wide();
+    if (FKind == TKind::Int && FBase != WideBase) {
+        const quint32 shift = FBase - WideBase;
+        for (quint32& c : codes)
+            if (c != 0)
+                c += shift;
+        FBase = WideBase;
+    }
 }
 
 void TCacheColumn::Set(int row, const QVariant& raw)
@@ -320,13 +481,9 @@ void TCacheColumn::Set(int row, const QVariant& raw)
         FMixed[i] = raw;
         return;
     }
+    Unpack();
     if (raw.isNull()) {
-        switch (FKind) {
-        case TKind::Int: FInts[i] = NullInt; break;
-        case TKind::Real: FReals[i] = std::nan(""); break;
-        case TKind::Text: FTexts[i] = QString(); break;
-        case TKind::Mixed: break;
-        }
+        FCodes.Set(i, 0);
         return;
     }
     const int id = raw.metaType().id();
@@ -335,25 +492,28 @@ void TCacheColumn::Set(int row, const QVariant& raw)
     if (integer) {
         const qint64 n = raw.toLongLong();
         if (FKind == TKind::Int && n > NullInt && n <= std::numeric_limits<qint32>::max()) {
-            FInts[i] = qint32(n);
+            FCodes.Set(i, quint32(qint32(n)) - FBase);
             return;
         }
         if (FKind == TKind::Int && std::fabs(double(n)) <= ExactIntegers)
             ToReal();
         if (FKind == TKind::Real && std::fabs(double(n)) <= ExactIntegers) {
-            FReals[i] = double(n);
+            FCodes.Set(i, NumberCode(double(n) == 0 ? 0.0 : double(n)));
             return;
         }
     } else if (id == QMetaType::Double || id == QMetaType::Float) {
         if (FKind == TKind::Int)
             ToReal();
         if (FKind == TKind::Real && !std::isnan(raw.toDouble())) {
-            FReals[i] = raw.toDouble();
+            FCodes.Set(i, NumberCode(raw.toDouble()));
             return;
         }
     } else if (id == QMetaType::QString && FKind == TKind::Text) {
         const QString text = raw.toString();
-        FTexts[i] = text.isEmpty() ? EmptyText : text;
+        const QString* old = TextAt(row);
+        if (old && *old == (text.isEmpty() ? EmptyText : text))
+            return;
+        FCodes.Set(i, quint32(AddText(text)) + 1);
         return;
     }
     ToMixed();
@@ -362,125 +522,155 @@ void TCacheColumn::Set(int row, const QVariant& raw)
 
 void TCacheColumn::Reserve(int rows)
 {
-    FInts.reserve(size_t(rows));
+    FCodes.Reserve(size_t(rows));
+}
+
+int TCacheColumn::Count() const
+{
+    return FKind == TKind::Mixed ? int(FMixed.size()) : int(FCodes.Size());
 }
 
 void TCacheColumn::ToReal()
 {
-    FReals.reserve(FInts.capacity());
-    for (qint32 v : FInts)
-        FReals.push_back(v == NullInt ? std::nan("") : double(v));
-    FInts = {};
+    Unpack();
+    std::vector<quint32>& codes = FCodes.Wide();
+    for (quint32& c : codes)
+        if (c != 0)
+            c = NumberCode(double(qint32(c + FBase)));
     FKind = TKind::Real;
 }
 
 void TCacheColumn::ToMixed()
 {
-    const int n = FKind == TKind::Int ? int(FInts.size()) : FKind == TKind::Real ? int(FReals.size()) : int(FTexts.size());
-    FMixed.reserve(size_t(n));
+    const int n = Count();
+    std::vector<QVariant> mixed;
+    mixed.reserve(size_t(n));
     for (int i = 0; i < n; ++i)
-        FMixed.push_back(Raw(i));
-    FInts = {};
-    FReals = {};
-    FTexts = {};
+        mixed.push_back(Raw(i));
+    FMixed = std::move(mixed);
+    FCodes = TCodes();
+    Release(FNumbers);
+    Release(FCanon);
+    FCanonChecked = 0;
+    FNumberCodes.clear();
     FKind = TKind::Mixed;
 }
 
-void TCacheColumn::Append(const QVariant& raw, QHash<QString, QString>& texts)
+// Only empty values so far: the first value decides the kind.
+void TCacheColumn::Restart(TKind kind, int count)
 {
-    const int count = FKind == TKind::Int ? int(FInts.size())
-                    : FKind == TKind::Real ? int(FReals.size())
-                    : FKind == TKind::Text ? int(FTexts.size()) : int(FMixed.size());
-    if (raw.isNull()) {
-        switch (FKind) {
-        case TKind::Int: FInts.push_back(NullInt); break;
-        case TKind::Real: FReals.push_back(std::nan("")); break;
-        case TKind::Text: FTexts.push_back(QString()); break;
-        case TKind::Mixed: FMixed.push_back(QVariant()); break;
-        }
-        return;
+    FKind = kind;
+    FBase = WideBase;
+    Release(FMixed);
+    if (kind == TKind::Mixed) {
+        FCodes = TCodes();
+        FMixed.assign(size_t(count), QVariant());
+    } else {
+        FCodes.Assign(size_t(count), 0);
     }
-    // Only empty values so far: the first value decides the kind.
-    auto restart = [&](TKind kind) {
-        FInts = {};
-        FReals = {};
-        FTexts = {};
-        FMixed = {};
-        FKind = kind;
-        switch (kind) {
-        case TKind::Int: FInts.assign(size_t(count), NullInt); break;
-        case TKind::Real: FReals.assign(size_t(count), std::nan("")); break;
-        case TKind::Text: FTexts.assign(size_t(count), QString()); break;
-        case TKind::Mixed: FMixed.assign(size_t(count), QVariant()); break;
-        }
-    };
-    ++FValues;
-    const int id = raw.metaType().id();
-    const bool integer = id == QMetaType::LongLong || id == QMetaType::Int || id == QMetaType::UInt
-                      || id == QMetaType::ULongLong || id == QMetaType::Short || id == QMetaType::UShort;
-    if (integer && id != QMetaType::ULongLong) {
-        const qint64 n = raw.toLongLong();
-        if (FValues == 1 && FKind != TKind::Int)
-            restart(TKind::Int);
-        if (FKind == TKind::Int) {
-            if (n > NullInt && n <= std::numeric_limits<qint32>::max()) {
-                FInts.push_back(qint32(n));
-                return;
-            }
-            if (std::fabs(double(n)) <= ExactIntegers)
-                ToReal();
-            else
-                ToMixed();
-        }
-        if (FKind == TKind::Real && std::fabs(double(n)) <= ExactIntegers) {
-            FReals.push_back(double(n));
+}
+
+void TCacheColumn::AppendNull()
+{
+    if (FKind == TKind::Mixed)
+        FMixed.push_back(QVariant());
+    else
+        FCodes.Push(0);
+}
+
+void TCacheColumn::AppendInt(qint64 n)
+{
+    if (++FValues == 1 && FKind != TKind::Int)
+        Restart(TKind::Int, Count());
+    if (FKind == TKind::Int) {
+        if (n > NullInt && n <= std::numeric_limits<qint32>::max()) {
+            if (FBase != WideBase)
+                Unpack();
+            FCodes.Push(quint32(qint32(n)) - FBase);
             return;
         }
-        if (FKind != TKind::Mixed)
+        if (std::fabs(double(n)) <= ExactIntegers)
+            ToReal();
+        else
             ToMixed();
-        FMixed.push_back(raw);
+    }
+    if (FKind == TKind::Real && std::fabs(double(n)) <= ExactIntegers) {
+        FCodes.Push(NumberCode(double(n) == 0 ? 0.0 : double(n)));
+        return;
+    }
+    if (FKind != TKind::Mixed)
+        ToMixed();
+    FMixed.push_back(QVariant(qlonglong(n)));
+}
+
+void TCacheColumn::AppendReal(double d)
+{
+    if (++FValues == 1 && FKind != TKind::Real)
+        Restart(TKind::Real, Count());
+    if (FKind == TKind::Int)
+        ToReal();
+    if (FKind == TKind::Real && !std::isnan(d)) {
+        FCodes.Push(NumberCode(d));
+        return;
+    }
+    if (FKind != TKind::Mixed)
+        ToMixed();
+    FMixed.push_back(QVariant(d));
+}
+
+void TCacheColumn::AppendTextId(qint32 id)
+{
+    if (++FValues == 1 && FKind != TKind::Text)
+        Restart(TKind::Text, Count());
+    if (FKind == TKind::Text) {
+        FCodes.Push(quint32(id) + 1);
+        return;
+    }
+    if (FKind != TKind::Mixed)
+        ToMixed();
+    FMixed.push_back(QVariant(FDict[size_t(id)]));
+}
+
+void TCacheColumn::Append(const QVariant& raw, QHash<QString, qint32>& texts)
+{
+    if (raw.isNull()) {
+        AppendNull();
+        return;
+    }
+    const int id = raw.metaType().id();
+    const bool integer = id == QMetaType::LongLong || id == QMetaType::Int || id == QMetaType::UInt
+                      || id == QMetaType::Short || id == QMetaType::UShort;
+    if (integer) {
+        AppendInt(raw.toLongLong());
         return;
     }
     if (id == QMetaType::Double || id == QMetaType::Float) {
-        const double d = raw.toDouble();
-        if (FValues == 1 && FKind != TKind::Real)
-            restart(TKind::Real);
-        if (FKind == TKind::Int)
-            ToReal();
-        if (FKind == TKind::Real && !std::isnan(d)) {
-            FReals.push_back(d);
-            return;
-        }
-        if (FKind != TKind::Mixed)
-            ToMixed();
-        FMixed.push_back(raw);
+        AppendReal(raw.toDouble());
         return;
     }
     if (id == QMetaType::QString) {
-        if (FValues == 1 && FKind != TKind::Text)
-            restart(TKind::Text);
-        if (FKind == TKind::Text) {
-            QString s = raw.toString();
-            if (s.isEmpty()) {
-                FTexts.push_back(EmptyText);
-                return;
-            }
-            // Codes and colours repeat across rows: one copy of each text.
-            auto it = texts.constFind(s);
-            if (it != texts.constEnd()) {
-                FTexts.push_back(*it);
-            } else {
-                texts.insert(s, s);
-                FTexts.push_back(s);
-            }
-            return;
-        }
+        // Codes and colours repeat across rows: one copy of each text.
+        const QString s = raw.toString();
+        auto it = texts.constFind(s);
+        if (it == texts.constEnd())
+            it = texts.insert(s, AddText(s));
+        AppendTextId(*it);
+        return;
     }
-    if (FValues == 1 && FKind != TKind::Mixed)
-        restart(TKind::Mixed);
+    if (++FValues == 1 && FKind != TKind::Mixed)
+        Restart(TKind::Mixed, Count());
     if (FKind != TKind::Mixed)
         ToMixed();
     FMixed.push_back(raw);
+}
+
+size_t TCacheColumn::Bytes() const
+{
+    size_t n = FCodes.Bytes() + FNumbers.capacity() * sizeof(double) + FCanon.capacity() * sizeof(double)
+             + FMixed.capacity() * sizeof(QVariant) + FDict.capacity() * sizeof(QString) + size_t(FNumberCodes.capacity()) * 24;
+    for (const QString& s : FDict)
+        n += size_t(s.capacity()) * 2 + 32;
+    return n;
 }
 
 void TCacheColumn::Finish(const TSqlDialect& dialect)
@@ -488,18 +678,33 @@ void TCacheColumn::Finish(const TSqlDialect& dialect)
     FDialect = &dialect;
     TextLike = IsTextLikeType(Type);
     FRead = TRead::Convert;
-    FCanon = {};
+    FNumberCodes.clear();
+    FNumberCodes.squeeze();
     switch (FKind) {
-    case TKind::Int:
+    case TKind::Int: {
+        // The smallest code becomes 1, so that the codes take as few bytes as they can.
+        Unpack();
+        std::vector<quint32>& codes = FCodes.Wide();
+        quint32 low = 0;
+        qint32 min = 0, max = 0;
+        for (quint32 c : codes)
+            if (c != 0 && (low == 0 || c < low))
+                low = c;
+        for (quint32 c : codes)
+            if (c != 0)
+                max = std::max(max, qint32(c + FBase));
+        if (low != 0) {
+            min = qint32(low + FBase);
+            for (quint32& c : codes)
+                if (c != 0)
+                    c -= low - 1;
+            FBase += low - 1;
+        }
         switch (Type) {
-        case TFieldType::SmallInt: {
-            bool fits = true;
-            for (qint32 v : FInts)
-                fits = fits && (v == NullInt || (v >= -32768 && v <= 32767));
-            if (fits)
+        case TFieldType::SmallInt:
+            if (low == 0 || (min >= -32768 && max <= 32767))
                 FRead = TRead::AsInt;
             break;
-        }
         case TFieldType::Integer:
         case TFieldType::AutoInc:
             FRead = TRead::AsInt;
@@ -516,30 +721,30 @@ void TCacheColumn::Finish(const TSqlDialect& dialect)
             break;
         }
         break;
+    }
     case TKind::Real:
         if (Type == TFieldType::Float) {
             FRead = TRead::AsReal;
         } else if (Type == TFieldType::Decimal || Type == TFieldType::Money) {
-            // Rounded to the field as the engine reads it; few distinct values per column.
-            QHash<double, double> memo;
-            FCanon.reserve(FReals.size());
-            for (double v : FReals) {
-                if (std::isnan(v)) {
-                    FCanon.push_back(v);
-                    continue;
-                }
-                auto it = memo.constFind(v);
-                if (it == memo.constEnd())
-                    it = memo.insert(v, dialect.FromStorage(Type, Size, QVariant(v)).toDouble());
-                FCanon.push_back(*it);
+            // Rounded to the field as the engine reads it, once per distinct value (the values
+            // added since the last time); kept apart only when some value reads otherwise than
+            // it is stored.
+            for (size_t k = FCanonChecked; k < FNumbers.size(); ++k) {
+                const double v = FNumbers[k];
+                const double r = dialect.FromStorage(Type, Size, QVariant(v)).toDouble();
+                if (FCanon.empty() && std::bit_cast<quint64>(r) != std::bit_cast<quint64>(v))
+                    FCanon.assign(FNumbers.begin(), FNumbers.begin() + qsizetype(k));
+                if (!FCanon.empty())
+                    FCanon.push_back(r);
             }
+            FCanonChecked = FNumbers.size();
             FRead = TRead::RealCanon;
         }
         break;
     case TKind::Text:
         if (Type == TFieldType::String) {
             bool fits = true;
-            for (const QString& s : FTexts)
+            for (const QString& s : FDict)
                 fits = fits && (Size <= 0 || s.size() <= Size);
             if (fits)
                 FRead = TRead::AsText;
@@ -548,6 +753,8 @@ void TCacheColumn::Finish(const TSqlDialect& dialect)
     case TKind::Mixed:
         break;
     }
+    if (FKind != TKind::Mixed)
+        FCodes.Pack();
 }
 
 // =============================================================================================
@@ -600,6 +807,217 @@ TMemFilter PrepareFilter(const TBoundFilter& bound, const std::vector<int>& fiel
 // =============================================================================================
 // Rows
 
+namespace {
+
+// Statements of the C interface, finalized however the reading ends.
+struct TStatement {
+    sqlite3_stmt* Stmt = nullptr;
+    ~TStatement() { sqlite3_finalize(Stmt); }
+};
+
+[[noreturn]] void FailRead(const TTableDef& def, sqlite3* handle)
+{
+    throw EValtrixError(QStringLiteral("Ошибка чтения таблицы [%1]!\r\n(%2)")
+                            .arg(def.FileName, QString::fromUtf8(sqlite3_errmsg(handle)).trimmed()));
+}
+
+// The fingerprint of a row: its values as stored, so that a later reading finds the rows that
+// changed without comparing every value.
+constexpr quint64 RowSeed = 0x84222325CBF29CE4ull;
+inline quint64 MixCell(quint64 row, quint64 tag, quint64 payload)
+{
+    quint64 z = (payload ^ (tag << 58)) + 0x9E3779B97F4A7C15ull;
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    return (row ^ (z ^ (z >> 31))) * 0x100000001B3ull;
+}
+
+// One value of the statement's row for the fingerprint, and for the text its hash.
+quint64 MixValue(quint64 row, sqlite3_stmt* st, int i, size_t* textHash = nullptr)
+{
+    switch (sqlite3_column_type(st, i)) {
+    case SQLITE_INTEGER:
+        return MixCell(row, 1, quint64(sqlite3_column_int64(st, i)));
+    case SQLITE_FLOAT:
+        return MixCell(row, 2, std::bit_cast<quint64>(sqlite3_column_double(st, i)));
+    case SQLITE_NULL:
+        return MixCell(row, 0, 0);
+    case SQLITE_BLOB: {
+        const void* p = sqlite3_column_blob(st, i);
+        return MixCell(row, 4, qHashBits(p, size_t(sqlite3_column_bytes(st, i)), 0));
+    }
+    default: {
+        const unsigned char* p = sqlite3_column_text(st, i);
+        const size_t h = qHashBits(p, size_t(sqlite3_column_bytes(st, i)), 0);
+        if (textHash)
+            *textHash = h;
+        return MixCell(row, 3, h);
+    }
+    }
+}
+
+// The same fingerprint of a value as Qt's driver gives it.
+quint64 MixVariant(quint64 row, const QVariant& v)
+{
+    if (v.isNull())
+        return MixCell(row, 0, 0);
+    switch (v.metaType().id()) {
+    case QMetaType::LongLong:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+        return MixCell(row, 1, quint64(v.toLongLong()));
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return MixCell(row, 2, std::bit_cast<quint64>(v.toDouble()));
+    case QMetaType::QByteArray: {
+        const QByteArray b = v.toByteArray();
+        return MixCell(row, 4, qHashBits(b.constData(), size_t(b.size()), 0));
+    }
+    case QMetaType::QString: {
+        const QByteArray b = v.toString().toUtf8();
+        return MixCell(row, 3, qHashBits(b.constData(), size_t(b.size()), 0));
+    }
+    default:
+        return MixCell(row, 5, 0);   // never read from SQLite: such a row is always read again
+    }
+}
+
+// A value of the statement's row as Qt's driver gives it.
+QVariant ColumnVariant(sqlite3_stmt* st, int i)
+{
+    switch (sqlite3_column_type(st, i)) {
+    case SQLITE_INTEGER: return QVariant(qlonglong(sqlite3_column_int64(st, i)));
+    case SQLITE_FLOAT: return QVariant(sqlite3_column_double(st, i));
+    case SQLITE_NULL: return QVariant();
+    case SQLITE_BLOB: {
+        const char* p = static_cast<const char*>(sqlite3_column_blob(st, i));
+        return QVariant(QByteArray(p, sqlite3_column_bytes(st, i)));
+    }
+    default: {
+        const void* wide = sqlite3_column_text16(st, i);
+        return QVariant(QString(static_cast<const QChar*>(wide), sqlite3_column_bytes16(st, i) / 2));
+    }
+    }
+}
+
+bool Prepare(sqlite3* handle, const QString& sql, TStatement& st)
+{
+    const QByteArray text = sql.toUtf8();
+    return sqlite3_prepare_v2(handle, text.constData(), int(text.size()), &st.Stmt, nullptr) == SQLITE_OK;
+}
+
+// Reads the rows straight from SQLite: the values as Qt's driver would give them, without the
+// QVariant and the UTF-16 copy of every cell.
+void LoadSqlite(TCacheData& data, sqlite3* handle, const QString& sql, const TTableDef& def, std::vector<quint64>& hashes)
+{
+    TStatement st;
+    if (!Prepare(handle, sql, st))
+        FailRead(def, handle);
+    const int n = int(data.Columns.size());
+    std::vector<TUtf8Interner> interners(static_cast<size_t>(n));
+    std::vector<QHash<QString, qint32>> others(static_cast<size_t>(n));
+    for (;;) {
+        const int rc = sqlite3_step(st.Stmt);
+        if (rc == SQLITE_DONE)
+            break;
+        if (rc != SQLITE_ROW)
+            FailRead(def, handle);
+        data.RowIds.push_back(sqlite3_column_int64(st.Stmt, 0));
+        quint64 hash = RowSeed;
+        for (int c = 0; c < n; ++c) {
+            TCacheColumn& column = data.Columns[size_t(c)];
+            const int i = c + 1;
+            size_t textHash = 0;
+            hash = MixValue(hash, st.Stmt, i, &textHash);
+            switch (sqlite3_column_type(st.Stmt, i)) {
+            case SQLITE_INTEGER:
+                column.AppendInt(sqlite3_column_int64(st.Stmt, i));
+                break;
+            case SQLITE_FLOAT:
+                column.AppendReal(sqlite3_column_double(st.Stmt, i));
+                break;
+            case SQLITE_NULL:
+                column.AppendNull();
+                break;
+            case SQLITE_BLOB:
+                column.Append(ColumnVariant(st.Stmt, i), others[size_t(c)]);
+                break;
+            default: {
+                const char* p = reinterpret_cast<const char*>(sqlite3_column_text(st.Stmt, i));
+                const int bytes = sqlite3_column_bytes(st.Stmt, i);
+                column.AppendTextId(interners[size_t(c)].Intern(p, bytes, textHash, [&] {
+                    // The text as the driver converts it.
+                    const void* wide = sqlite3_column_text16(st.Stmt, i);
+                    const int units = sqlite3_column_bytes16(st.Stmt, i) / 2;
+                    return column.AddText(QString(static_cast<const QChar*>(wide), units));
+                }));
+                break;
+            }
+            }
+        }
+        hashes.push_back(hash);
+    }
+}
+
+// Every row with its data fields, by rowid.
+QString SelectSql(const TTableDef& def, const TSqlDialect& dialect)
+{
+    QStringList columns;
+    for (const TFieldDef& f : def.Fields)
+        if (f.Kind == TFieldKind::Data)
+            columns.append(QuoteIdent(f.Name));
+    return QStringLiteral("SELECT %1%2 FROM %3 ORDER BY %1")
+        .arg(dialect.RowId(), columns.isEmpty() ? QString() : QStringLiteral(", ") + columns.join(QLatin1String(", ")),
+             QuoteIdent(def.SqlName()));
+}
+
+} // namespace
+
+bool TCacheData::Refresh(QSqlDatabase db, const TTableDef& def, const TSqlDialect& dialect)
+{
+    sqlite3* handle = SqliteHandle(db);
+    if (!handle || FRowHashes.size() != RowIds.size())
+        return false;
+    TStatement st;
+    if (!Prepare(handle, SelectSql(def, dialect), st))
+        return false;
+    const int n = int(Columns.size());
+    const size_t rows = RowIds.size();
+    // Each changed row costs a pass over the changed columns: many are read faster whole.
+    const size_t most = 64;
+    std::vector<std::pair<size_t, quint64>> changed;
+    std::vector<std::vector<QVariant>> values;
+    size_t i = 0;
+    for (;; ++i) {
+        const int rc = sqlite3_step(st.Stmt);
+        if (rc == SQLITE_DONE)
+            break;
+        if (rc != SQLITE_ROW || i >= rows || sqlite3_column_int64(st.Stmt, 0) != RowIds[i])
+            return false;   // an error, or rows added or removed
+        quint64 hash = RowSeed;
+        for (int c = 1; c <= n; ++c)
+            hash = MixValue(hash, st.Stmt, c);
+        if (hash == FRowHashes[i])
+            continue;
+        if (changed.size() >= most)
+            return false;
+        std::vector<QVariant> raw(static_cast<size_t>(n));
+        for (int c = 0; c < n; ++c)
+            raw[size_t(c)] = ColumnVariant(st.Stmt, c + 1);
+        changed.emplace_back(i, hash);
+        values.push_back(std::move(raw));
+    }
+    if (i != rows)
+        return false;
+    for (size_t k = 0; k < changed.size(); ++k) {
+        PutRow(RowIds[changed[k].first], values[k], dialect);
+        FRowHashes[changed[k].first] = changed[k].second;
+    }
+    return true;
+}
+
 std::shared_ptr<TCacheData> TCacheData::Load(QSqlDatabase db, const TTableDef& def, const TSqlDialect& dialect)
 {
     auto data = std::make_shared<TCacheData>();
@@ -613,23 +1031,25 @@ std::shared_ptr<TCacheData> TCacheData::Load(QSqlDatabase db, const TTableDef& d
         c.Size = f.Size;
         data->Columns.push_back(std::move(c));
     }
-    const QString sql = QStringLiteral("SELECT %1%2 FROM %3 ORDER BY %1")
-                            .arg(dialect.RowId(), columns.isEmpty() ? QString() : QStringLiteral(", ") + columns.join(QLatin1String(", ")),
-                                 QuoteIdent(def.SqlName()));
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
-    if (!q.prepare(sql) || !q.exec())
-        throw EValtrixError(QStringLiteral("Ошибка чтения таблицы [%1]!\r\n(%2)").arg(def.FileName, SqlErrorText(q.lastError())));
+    const QString sql = SelectSql(def, dialect);
     const int n = int(data->Columns.size());
-    std::vector<QHash<QString, QString>> texts(static_cast<size_t>(n));
-    while (q.next()) {
-        data->RowIds.push_back(q.value(0).toLongLong());
-        for (int c = 0; c < n; ++c)
-            data->Columns[size_t(c)].Append(q.value(c + 1), texts[size_t(c)]);
+    if (sqlite3* handle = SqliteHandle(db)) {
+        LoadSqlite(*data, handle, sql, def, data->FRowHashes);
+    } else {
+        QSqlQuery q(db);
+        q.setForwardOnly(true);
+        if (!q.prepare(sql) || !q.exec())
+            throw EValtrixError(QStringLiteral("Ошибка чтения таблицы [%1]!\r\n(%2)").arg(def.FileName, SqlErrorText(q.lastError())));
+        std::vector<QHash<QString, qint32>> texts(static_cast<size_t>(n));
+        while (q.next()) {
+            data->RowIds.push_back(q.value(0).toLongLong());
+            for (int c = 0; c < n; ++c)
+                data->Columns[size_t(c)].Append(q.value(c + 1), texts[size_t(c)]);
+        }
+        if (q.lastError().isValid())
+            throw EValtrixError(QStringLiteral("Ошибка чтения таблицы [%1]!\r\n(%2)").arg(def.FileName, SqlErrorText(q.lastError())));
+        q.finish();
     }
-    if (q.lastError().isValid())
-        throw EValtrixError(QStringLiteral("Ошибка чтения таблицы [%1]!\r\n(%2)").arg(def.FileName, SqlErrorText(q.lastError())));
-    q.finish();
     for (TCacheColumn& c : data->Columns)
         c.Finish(dialect);
 
@@ -645,6 +1065,24 @@ std::shared_ptr<TCacheData> TCacheData::Load(QSqlDatabase db, const TTableDef& d
             data->FRowOfSparse.insert(data->RowIds[size_t(i)], i);
     }
     return data;
+}
+
+size_t TCacheData::Bytes() const
+{
+    size_t n = RowIds.capacity() * sizeof(qint64) + FRowOfDense.capacity() * sizeof(int) + size_t(FRowOfSparse.capacity()) * 24;
+    for (const TCacheColumn& c : Columns)
+        n += c.Bytes();
+    for (const auto& [key, order] : FOrders) {
+        n += (order->Rows.capacity() + order->Position.capacity()) * sizeof(int);
+        for (const auto& [column, index] : order->Indexes) {
+            n += index.bucket_count() * sizeof(void*);
+            for (const auto& [cell, rows] : index)
+                n += 64 + rows.capacity() * sizeof(int);
+        }
+    }
+    for (const auto& [column, lookup] : FLookups)
+        n += lookup.bucket_count() * sizeof(void*) + lookup.size() * 64;
+    return n;
 }
 
 int TCacheData::RowOf(qint64 rowId) const
@@ -735,12 +1173,21 @@ bool TCacheData::ReadRow(QSqlDatabase db, const TTableDef& def, const TSqlDialec
 void TCacheData::PutRow(qint64 rowId, const std::vector<QVariant>& raw, const TSqlDialect& dialect)
 {
     int row = RowOf(rowId);
+    if (!FRowHashes.empty() || RowIds.empty()) {
+        quint64 hash = RowSeed;
+        for (const QVariant& v : raw)
+            hash = MixVariant(hash, v);
+        if (row < 0)
+            FRowHashes.push_back(hash);
+        else
+            FRowHashes[size_t(row)] = hash;
+    }
     std::vector<bool> changed(Columns.size(), row < 0);
     if (row < 0) {
         // A new row, last by rowid.
         row = RowCount();
         RowIds.push_back(rowId);
-        QHash<QString, QString> texts;
+        QHash<QString, qint32> texts;
         for (size_t c = 0; c < Columns.size(); ++c)
             Columns[c].Append(raw[c], texts);
         if (!FRowOfDense.empty() && rowId >= 0 && rowId < qint64(FRowOfDense.size()) + 1024 + 2 * qint64(RowIds.size())) {

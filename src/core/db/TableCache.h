@@ -48,7 +48,39 @@ int CompareCells(const TCell& a, const TCell& b);
 // The order keys of a case-insensitive index as the engine sorts them itself.
 int CompareOrderKey(TFieldType type, const QVariant& a, const QVariant& b);
 
-// One data field of every row, as stored.
+// Unsigned codes, one per row, each kept as narrow as the largest code needs: nothing when
+// all are alike, else one, two or four bytes.
+class TCodes {
+public:
+    quint32 Get(size_t i) const
+    {
+        switch (FWidth) {
+        case 0: return FConstant;
+        case 1: return FBytes[i];
+        case 2: return FHalves[i];
+        default: return FWide[i];
+        }
+    }
+    size_t Size() const { return FCount; }
+    void Push(quint32 code);
+    void Set(size_t i, quint32 code);
+    void Assign(size_t count, quint32 code);
+    void Reserve(size_t count);
+    std::vector<quint32>& Wide();   // every code in four bytes, to change them all
+    void Pack();
+    size_t Bytes() const;
+
+private:
+    std::vector<quint32> FWide;
+    std::vector<quint16> FHalves;
+    std::vector<quint8> FBytes;
+    quint32 FConstant = 0;
+    quint8 FWidth = 4;
+    size_t FCount = 0;
+};
+
+// One data field of every row, as stored. Each row holds a code: 0 for NULL, else an integer
+// (the code plus a base) or the number of a value in the column's list of distinct values.
 class TCacheColumn {
 public:
     enum class TKind : quint8 { Int, Real, Text, Mixed };
@@ -64,32 +96,89 @@ public:
     QVariant Raw(int row) const;    // as the database driver gives it
     QVariant Value(int row) const;  // as a field reads it (the canonical form)
     // What AsInteger and AsString of Value give, when the column keeps it so; else false.
-    bool ReadInt(int row, qint32& value) const;
-    bool ReadText(int row, QString& value) const;
+    bool ReadInt(int row, qint32& value) const
+    {
+        switch (FRead) {
+        case TRead::AsInt:
+        case TRead::IntAsReal: {   // whole numbers: a double of one rounds to itself
+            const quint32 c = FCodes.Get(size_t(row));
+            value = c == 0 ? 0 : qint32(c + FBase);
+            return true;
+        }
+        case TRead::AsBool: {
+            const quint32 c = FCodes.Get(size_t(row));
+            value = c == 0 || qint32(c + FBase) == 0 ? 0 : 1;
+            return true;
+        }
+        default:
+            return false;
+        }
+    }
+    bool ReadText(int row, QString& value) const
+    {
+        if (FRead != TRead::AsText)
+            return false;
+        const quint32 c = FCodes.Get(size_t(row));
+        if (c == 0 || FDict[c - 1].isEmpty())
+            value = QString();
+        else
+            value = FDict[c - 1];
+        return true;
+    }
     // row's value against a constant, the empty field as its empty value: <0, 0, >0.
     int Compare(int row, const TCell& constant) const;
     bool Equals(int row, const TCell& constant) const;
 
-    // Loading.
+    // Loading. Texts are kept once per column.
     void Reserve(int rows);
-    void Append(const QVariant& raw, QHash<QString, QString>& texts);
+    void Append(const QVariant& raw, QHash<QString, qint32>& texts);
+    void AppendNull();
+    void AppendInt(qint64 value);
+    void AppendReal(double value);
+    void AppendTextId(qint32 id);            // a number AddText gave
+    qint32 AddText(const QString& text);     // a new text of the column
     void Finish(const TSqlDialect& dialect);
     // A changed row: the value as stored now (Finish again afterwards).
     void Set(int row, const QVariant& raw);
+    // The memory the column keeps, roughly.
+    size_t Bytes() const;
 
 private:
     enum class TRead : quint8 { AsInt, AsBool, IntAsReal, AsReal, RealCanon, AsText, Convert };
     static constexpr qint32 NullInt = std::numeric_limits<qint32>::min();
+    static constexpr quint32 WideBase = 0x80000000u;   // NullInt's code is 0
+    qint32 IntAt(int row) const
+    {
+        const quint32 c = FCodes.Get(size_t(row));
+        return c == 0 ? NullInt : qint32(c + FBase);
+    }
+    double RealAt(int row) const
+    {
+        const quint32 c = FCodes.Get(size_t(row));
+        return c == 0 ? std::numeric_limits<double>::quiet_NaN() : FNumbers[c - 1];
+    }
+    const QString* TextAt(int row) const
+    {
+        const quint32 c = FCodes.Get(size_t(row));
+        return c == 0 ? nullptr : &FDict[c - 1];
+    }
+    quint32 NumberCode(double value);
+    void Unpack();
     void ToReal();
     void ToMixed();
+    void Restart(TKind kind, int count);
+    int Count() const;
 
     TKind FKind = TKind::Int;
     TRead FRead = TRead::Convert;
     int FValues = 0;                 // non-empty values appended
-    std::vector<qint32> FInts;       // Int: NullInt for NULL
-    std::vector<double> FReals;      // Real: NaN for NULL
-    std::vector<double> FCanon;      // RealCanon: the values as read (rounded to the field)
-    std::vector<QString> FTexts;     // Text: a null QString for NULL
+    TCodes FCodes;
+    quint32 FBase = WideBase;        // Int: a value is its code plus this
+    std::vector<double> FNumbers;    // Real: the distinct values
+    std::vector<double> FCanon;      // RealCanon: FNumbers as read (rounded to the field); empty when alike
+    size_t FCanonChecked = 0;        // FNumbers rounded so far
+    QHash<quint64, quint32> FNumberCodes;   // Real while loading: value bits -> code
+    std::vector<QString> FDict;      // Text: the distinct texts
     std::vector<QVariant> FMixed;    // Mixed: the driver's values
     const TSqlDialect* FDialect = nullptr;
 };
@@ -137,8 +226,14 @@ public:
     // One row changed or added through the engine: its values replace the stored ones, and the
     // orders and indexes the change can touch are made again when next asked for.
     void PutRow(qint64 rowId, const std::vector<QVariant>& raw, const TSqlDialect& dialect);
+    // The table read again in place when only a few rows changed their values: those rows are
+    // put as PutRow does. False, with nothing changed, when it cannot be so (rows added or
+    // removed, many changed, a server); the table is then read whole.
+    bool Refresh(QSqlDatabase db, const TTableDef& def, const TSqlDialect& dialect);
 
     int RowCount() const { return int(RowIds.size()); }
+    // The memory the rows and their orders and indexes keep, roughly.
+    size_t Bytes() const;
     int RowOf(qint64 rowId) const;       // -1 when absent
     // The rows in the order of the columns (ties by rowid); caseInsensitive sorts text
     // columns as a case-insensitive index does.
@@ -154,6 +249,7 @@ public:
 private:
     bool Eval(const TMemFilter& filter, int term, int row) const;
 
+    std::vector<quint64> FRowHashes;     // the fingerprint of every row as read from SQLite
     std::vector<int> FRowOfDense;        // rowid -> row when the rowids are dense
     QHash<qint64, int> FRowOfSparse;
     std::map<std::pair<std::vector<int>, bool>, std::shared_ptr<TCacheOrder>> FOrders;
