@@ -454,3 +454,61 @@ TEST_P(TableCache, RowsEditedInPlaceKeepOrdersFiltersAndSearchesRight)
         }
     }
 }
+
+TEST_P(TableCache, ChangesOfOtherProgramsShowAsTheDatabaseHasThem)
+{
+    // Another program changes a few rows, many rows, adds and removes rows; values beyond those
+    // the fields held so far (wider numbers, new texts, other kinds) among them. After each
+    // check the cached object shows what the database holds, in every order and filter.
+    const int interval = TDatabase::ExternalCheckInterval();
+    TDatabase::SetExternalCheckInterval(3600 * 1000);
+    QStringList changes{
+        QStringLiteral("UPDATE \"Parts\" SET \"Price\" = 99.5 WHERE \"Key\" = 4"),
+        QStringLiteral("UPDATE \"Parts\" SET \"Qty\" = 30000, \"Side\" = -2000000000 WHERE \"Key\" = 2"),
+        QStringLiteral("UPDATE \"Parts\" SET \"Name\" = 'новое имя', \"Color\" = NULL WHERE \"Key\" = 1"),
+        QStringLiteral("UPDATE \"Parts\" SET \"Mass\" = 0.125, \"Made\" = '2024-02-29' WHERE \"Key\" IN (5, 7)"),
+        QStringLiteral("UPDATE \"Parts\" SET \"Name\" = 'alpha' WHERE \"Key\" = 8"),
+        QStringLiteral("INSERT INTO \"Parts\" (\"ID\", \"Key\", \"Name\", \"Qty\") VALUES ('N', 20, 'added', 4)"),
+        QStringLiteral("UPDATE \"Parts\" SET \"Side\" = 2147483647 WHERE \"Key\" = 9"),
+        QStringLiteral("DELETE FROM \"Parts\" WHERE \"Key\" = 4"),
+        QStringLiteral("UPDATE \"Parts\" SET \"Qty\" = \"Qty\" + 1"),   // every row
+        QStringLiteral("UPDATE \"Parts\" SET \"Qty\" = NULL WHERE \"Key\" = 20"),
+    };
+    // Enough rows that one changed row is a small part of them.
+    QString many = QStringLiteral("INSERT INTO \"Parts\" (\"ID\", \"Key\", \"Name\", \"Qty\", \"Mass\") VALUES ");
+    for (int i = 0; i < 300; ++i)
+        many += QStringLiteral("%1('M%2', %3, 'row %2', %4, %5)").arg(i ? QStringLiteral(", ") : QString()).arg(i).arg(100 + i).arg(i % 7).arg(i % 5 * 0.5);
+    changes.insert(0, many);
+    changes.insert(2, QStringLiteral("UPDATE \"Parts\" SET \"Price\" = 1.5 WHERE \"Key\" BETWEEN 100 AND 180"));
+    changes.insert(3, QStringLiteral("UPDATE \"Parts\" SET \"Name\" = 'row 7' WHERE \"Key\" = 250"));
+    if (!Backend.OnServer()) {
+        changes << QStringLiteral("UPDATE \"Parts\" SET \"Qty\" = 'text', \"Mass\" = x'0102' WHERE \"Key\" = 3")
+                << QStringLiteral("UPDATE \"Parts\" SET \"Side\" = 5000000000 WHERE \"Key\" = 6");
+    }
+    const QString filters[] = {QString(), QStringLiteral("Qty >= 2 and Color <> ''"), QStringLiteral("Name = 'alpha'")};
+    const QString orders[] = {QString(), QStringLiteral("ByName"), QStringLiteral("ByQty")};
+    for (const QString& sql : changes) {
+        ASSERT_TRUE(OtherProgram(sql)) << sql.toStdString();
+        Db.CheckExternalChanges();
+        for (const QString& order : orders) {
+            for (const QString& filter : filters) {
+                for (TTable* t : {&Plain, &Cached}) {
+                    t->SetFiltered(false);
+                    t->SetIndexName(order);
+                    t->SetFilter(filter);
+                    t->SetFiltered(!filter.isEmpty());
+                }
+                EXPECT_EQ(Rows(Cached), Rows(Plain)) << sql.toStdString() << " / " << filter.toStdString();
+            }
+        }
+        for (int key : {1, 2, 8, 20, 250}) {
+            const bool a = Plain.Locate(QStringLiteral("Key"), key), b = Cached.Locate(QStringLiteral("Key"), key);
+            EXPECT_EQ(b, a) << sql.toStdString();
+            if (a && b) {
+                EXPECT_EQ(Cached.FieldByName(QStringLiteral("Name"))->AsString(), Plain.FieldByName(QStringLiteral("Name"))->AsString());
+                EXPECT_EQ(Cached.FieldByName(QStringLiteral("Qty"))->AsString(), Plain.FieldByName(QStringLiteral("Qty"))->AsString());
+            }
+        }
+    }
+    TDatabase::SetExternalCheckInterval(interval);
+}

@@ -224,14 +224,6 @@ int CompareOrderKey(TFieldType type, const QVariant& a, const QVariant& b)
 // =============================================================================================
 // Columns
 
-void TCodes::Push(quint32 code)
-{
-    if (FWidth != 4)
-        Wide();
-    FWide.push_back(code);
-    ++FCount;
-}
-
 void TCodes::Set(size_t i, quint32 code)
 {
     if (FWidth != 4)
@@ -664,6 +656,42 @@ void TCacheColumn::Append(const QVariant& raw, QHash<QString, qint32>& texts)
     FMixed.push_back(raw);
 }
 
+bool TCacheColumn::Ranks(std::vector<quint32>& ranks) const
+{
+    const size_t n = FCodes.Size();
+    ranks.resize(n);
+    if (FKind == TKind::Int) {
+        // The codes grow with the values; NULL is 0.
+        for (size_t i = 0; i < n; ++i)
+            ranks[i] = FCodes.Get(i);
+        return true;
+    }
+    if (FKind == TKind::Mixed) {
+        ranks.clear();
+        return false;
+    }
+    const size_t values = FKind == TKind::Real ? FNumbers.size() : FDict.size();
+    std::vector<quint32> byValue(values);
+    for (size_t k = 0; k < values; ++k)
+        byValue[k] = quint32(k);
+    auto less = [&](quint32 a, quint32 b) {
+        if (FKind == TKind::Real)
+            return FNumbers[a] < FNumbers[b];
+        return CompareCodePoints(FDict[a], FDict[b]) < 0;
+    };
+    std::sort(byValue.begin(), byValue.end(), less);
+    std::vector<quint32> rankOf(values + 1, 0);
+    quint32 rank = 0;
+    for (size_t k = 0; k < values; ++k) {
+        if (k == 0 || less(byValue[k - 1], byValue[k]))
+            ++rank;
+        rankOf[byValue[k] + 1] = rank;
+    }
+    for (size_t i = 0; i < n; ++i)
+        ranks[i] = rankOf[FCodes.Get(i)];
+    return true;
+}
+
 size_t TCacheColumn::Bytes() const
 {
     size_t n = FCodes.Bytes() + FNumbers.capacity() * sizeof(double) + FCanon.capacity() * sizeof(double)
@@ -823,32 +851,42 @@ struct TStatement {
 
 // The fingerprint of a row: its values as stored, so that a later reading finds the rows that
 // changed without comparing every value.
+// Each step is a bijection of the fingerprint so far, so that a change of a single value always
+// changes it; texts and blobs enter by their hash.
 constexpr quint64 RowSeed = 0x84222325CBF29CE4ull;
 inline quint64 MixCell(quint64 row, quint64 tag, quint64 payload)
 {
-    quint64 z = (payload ^ (tag << 58)) + 0x9E3779B97F4A7C15ull;
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-    return (row ^ (z ^ (z >> 31))) * 0x100000001B3ull;
+    const quint64 z = (row ^ (payload + tag * 0xD6E8FEB86659FD93ull)) * 0x9E3779B97F4A7C15ull;
+    return (z << 27) | (z >> 37);
 }
 
+// The connection's lock, held while a statement's rows are read: the values are then taken
+// from the row as it stands, without a lock per call.
+struct TLocked {
+    sqlite3_mutex* Mutex;
+    explicit TLocked(sqlite3* handle) : Mutex(sqlite3_db_mutex(handle)) { sqlite3_mutex_enter(Mutex); }
+    ~TLocked() { sqlite3_mutex_leave(Mutex); }
+    TLocked(const TLocked&) = delete;
+    TLocked& operator=(const TLocked&) = delete;
+};
+
 // One value of the statement's row for the fingerprint, and for the text its hash.
-quint64 MixValue(quint64 row, sqlite3_stmt* st, int i, size_t* textHash = nullptr)
+quint64 MixValue(quint64 row, sqlite3_value* v, int type, size_t* textHash = nullptr)
 {
-    switch (sqlite3_column_type(st, i)) {
+    switch (type) {
     case SQLITE_INTEGER:
-        return MixCell(row, 1, quint64(sqlite3_column_int64(st, i)));
+        return MixCell(row, 1, quint64(sqlite3_value_int64(v)));
     case SQLITE_FLOAT:
-        return MixCell(row, 2, std::bit_cast<quint64>(sqlite3_column_double(st, i)));
+        return MixCell(row, 2, std::bit_cast<quint64>(sqlite3_value_double(v)));
     case SQLITE_NULL:
         return MixCell(row, 0, 0);
     case SQLITE_BLOB: {
-        const void* p = sqlite3_column_blob(st, i);
-        return MixCell(row, 4, qHashBits(p, size_t(sqlite3_column_bytes(st, i)), 0));
+        const void* p = sqlite3_value_blob(v);
+        return MixCell(row, 4, qHashBits(p, size_t(sqlite3_value_bytes(v)), 0));
     }
     default: {
-        const unsigned char* p = sqlite3_column_text(st, i);
-        const size_t h = qHashBits(p, size_t(sqlite3_column_bytes(st, i)), 0);
+        const unsigned char* p = sqlite3_value_text(v);
+        const size_t h = qHashBits(p, size_t(sqlite3_value_bytes(v)), 0);
         if (textHash)
             *textHash = h;
         return MixCell(row, 3, h);
@@ -885,19 +923,19 @@ quint64 MixVariant(quint64 row, const QVariant& v)
 }
 
 // A value of the statement's row as Qt's driver gives it.
-QVariant ColumnVariant(sqlite3_stmt* st, int i)
+QVariant ValueVariant(sqlite3_value* v)
 {
-    switch (sqlite3_column_type(st, i)) {
-    case SQLITE_INTEGER: return QVariant(qlonglong(sqlite3_column_int64(st, i)));
-    case SQLITE_FLOAT: return QVariant(sqlite3_column_double(st, i));
+    switch (sqlite3_value_type(v)) {
+    case SQLITE_INTEGER: return QVariant(qlonglong(sqlite3_value_int64(v)));
+    case SQLITE_FLOAT: return QVariant(sqlite3_value_double(v));
     case SQLITE_NULL: return QVariant();
     case SQLITE_BLOB: {
-        const char* p = static_cast<const char*>(sqlite3_column_blob(st, i));
-        return QVariant(QByteArray(p, sqlite3_column_bytes(st, i)));
+        const char* p = static_cast<const char*>(sqlite3_value_blob(v));
+        return QVariant(QByteArray(p, sqlite3_value_bytes(v)));
     }
     default: {
-        const void* wide = sqlite3_column_text16(st, i);
-        return QVariant(QString(static_cast<const QChar*>(wide), sqlite3_column_bytes16(st, i) / 2));
+        const void* wide = sqlite3_value_text16(v);
+        return QVariant(QString(static_cast<const QChar*>(wide), sqlite3_value_bytes16(v) / 2));
     }
     }
 }
@@ -910,7 +948,8 @@ bool Prepare(sqlite3* handle, const QString& sql, TStatement& st)
 
 // Reads the rows straight from SQLite: the values as Qt's driver would give them, without the
 // QVariant and the UTF-16 copy of every cell.
-void LoadSqlite(TCacheData& data, sqlite3* handle, const QString& sql, const TTableDef& def, std::vector<quint64>& hashes)
+void LoadSqlite(TCacheData& data, sqlite3* handle, const QString& sql, const QString& rowId, const TTableDef& def,
+                std::vector<quint64>& hashes)
 {
     TStatement st;
     if (!Prepare(handle, sql, st))
@@ -918,6 +957,19 @@ void LoadSqlite(TCacheData& data, sqlite3* handle, const QString& sql, const TTa
     const int n = int(data.Columns.size());
     std::vector<TUtf8Interner> interners(static_cast<size_t>(n));
     std::vector<QHash<QString, qint32>> others(static_cast<size_t>(n));
+    TLocked locked(handle);
+    // The largest rowid, which the b-tree knows at once, tells about how many rows come.
+    {
+        TStatement last;
+        if (Prepare(handle, QStringLiteral("SELECT max(%1) FROM %2").arg(rowId, QuoteIdent(def.SqlName())), last)
+            && sqlite3_step(last.Stmt) == SQLITE_ROW) {
+            const qint64 rows = std::clamp<qint64>(sqlite3_column_int64(last.Stmt, 0), 0, 1 << 22);
+            data.RowIds.reserve(size_t(rows));
+            hashes.reserve(size_t(rows));
+            for (TCacheColumn& c : data.Columns)
+                c.Reserve(int(rows));
+        }
+    }
     for (;;) {
         const int rc = sqlite3_step(st.Stmt);
         if (rc == SQLITE_DONE)
@@ -928,29 +980,30 @@ void LoadSqlite(TCacheData& data, sqlite3* handle, const QString& sql, const TTa
         quint64 hash = RowSeed;
         for (int c = 0; c < n; ++c) {
             TCacheColumn& column = data.Columns[size_t(c)];
-            const int i = c + 1;
+            sqlite3_value* v = sqlite3_column_value(st.Stmt, c + 1);
+            const int type = sqlite3_value_type(v);
             size_t textHash = 0;
-            hash = MixValue(hash, st.Stmt, i, &textHash);
-            switch (sqlite3_column_type(st.Stmt, i)) {
+            hash = MixValue(hash, v, type, &textHash);
+            switch (type) {
             case SQLITE_INTEGER:
-                column.AppendInt(sqlite3_column_int64(st.Stmt, i));
+                column.AppendInt(sqlite3_value_int64(v));
                 break;
             case SQLITE_FLOAT:
-                column.AppendReal(sqlite3_column_double(st.Stmt, i));
+                column.AppendReal(sqlite3_value_double(v));
                 break;
             case SQLITE_NULL:
                 column.AppendNull();
                 break;
             case SQLITE_BLOB:
-                column.Append(ColumnVariant(st.Stmt, i), others[size_t(c)]);
+                column.Append(ValueVariant(v), others[size_t(c)]);
                 break;
             default: {
-                const char* p = reinterpret_cast<const char*>(sqlite3_column_text(st.Stmt, i));
-                const int bytes = sqlite3_column_bytes(st.Stmt, i);
+                const char* p = reinterpret_cast<const char*>(sqlite3_value_text(v));
+                const int bytes = sqlite3_value_bytes(v);
                 column.AppendTextId(interners[size_t(c)].Intern(p, bytes, textHash, [&] {
                     // The text as the driver converts it.
-                    const void* wide = sqlite3_column_text16(st.Stmt, i);
-                    const int units = sqlite3_column_bytes16(st.Stmt, i) / 2;
+                    const void* wide = sqlite3_value_text16(v);
+                    const int units = sqlite3_value_bytes16(v) / 2;
                     return column.AddText(QString(static_cast<const QChar*>(wide), units));
                 }));
                 break;
@@ -975,45 +1028,112 @@ QString SelectSql(const TTableDef& def, const TSqlDialect& dialect)
 
 } // namespace
 
+namespace {
+
+// A comparison of a table's rows with their fingerprints, made inside SQLite by a function of
+// the connection: the rows pass through it in rowid order, and only those that changed come out.
+struct TFingerprintScan {
+    const std::vector<qint64>* RowIds = nullptr;
+    const std::vector<quint64>* Hashes = nullptr;
+    size_t Next = 0;
+    size_t Most = 0;
+    std::vector<std::pair<size_t, quint64>> Changed;   // row, its fingerprint now
+};
+thread_local TFingerprintScan* CurrentScan = nullptr;
+const char* const ScanFunction = "vx_row_changed";
+
+void RowChanged(sqlite3_context* context, int argc, sqlite3_value** argv)
+{
+    TFingerprintScan* scan = CurrentScan;
+    const size_t i = scan ? scan->Next++ : 0;
+    // Rows added, removed or out of order, or too many changed: the table is read whole.
+    if (!scan || argc < 1 || i >= scan->RowIds->size() || (*scan->RowIds)[i] != sqlite3_value_int64(argv[0])) {
+        sqlite3_result_error(context, "rows moved", -1);
+        return;
+    }
+    quint64 hash = RowSeed;
+    for (int c = 1; c < argc; ++c)
+        hash = MixValue(hash, argv[c], sqlite3_value_type(argv[c]));
+    if (hash == (*scan->Hashes)[i]) {
+        sqlite3_result_int(context, 0);
+        return;
+    }
+    if (scan->Changed.size() >= scan->Most) {
+        sqlite3_result_error(context, "many rows changed", -1);
+        return;
+    }
+    scan->Changed.emplace_back(i, hash);
+    sqlite3_result_int(context, 1);
+}
+
+bool PrepareScan(sqlite3* handle, const QString& sql, TStatement& st)
+{
+    if (Prepare(handle, sql, st))
+        return true;
+    sqlite3_finalize(st.Stmt);
+    st.Stmt = nullptr;
+    // The function is the connection's from its first use on.
+    if (sqlite3_create_function_v2(handle, ScanFunction, -1, SQLITE_UTF8, nullptr, RowChanged, nullptr, nullptr, nullptr) != SQLITE_OK)
+        return false;
+    return Prepare(handle, sql, st);
+}
+
+} // namespace
+
 bool TCacheData::Refresh(QSqlDatabase db, const TTableDef& def, const TSqlDialect& dialect)
 {
     sqlite3* handle = SqliteHandle(db);
     if (!handle || FRowHashes.size() != RowIds.size())
         return false;
-    TStatement st;
-    if (!Prepare(handle, SelectSql(def, dialect), st))
+    QStringList columns;
+    for (const TFieldDef& f : def.Fields)
+        if (f.Kind == TFieldKind::Data)
+            columns.append(QuoteIdent(f.Name));
+    const QString list = columns.join(QLatin1String(", "));
+    const QString table = QuoteIdent(def.SqlName());
+    TStatement scanSt;
+    if (!PrepareScan(handle, QStringLiteral("SELECT %1 FROM %2 WHERE %3(%1%4) ORDER BY %1")
+                                 .arg(dialect.RowId(), table, QLatin1String(ScanFunction), list.isEmpty() ? QString() : QStringLiteral(", ") + list),
+                     scanSt))
         return false;
-    const int n = int(Columns.size());
-    const size_t rows = RowIds.size();
+    TFingerprintScan scan;
+    scan.RowIds = &RowIds;
+    scan.Hashes = &FRowHashes;
     // Each changed row costs a pass over the changed columns: many are read faster whole.
-    const size_t most = 64;
-    std::vector<std::pair<size_t, quint64>> changed;
-    std::vector<std::vector<QVariant>> values;
-    size_t i = 0;
-    for (;; ++i) {
-        const int rc = sqlite3_step(st.Stmt);
-        if (rc == SQLITE_DONE)
-            break;
-        if (rc != SQLITE_ROW || i >= rows || sqlite3_column_int64(st.Stmt, 0) != RowIds[i])
-            return false;   // an error, or rows added or removed
-        quint64 hash = RowSeed;
-        for (int c = 1; c <= n; ++c)
-            hash = MixValue(hash, st.Stmt, c);
-        if (hash == FRowHashes[i])
-            continue;
-        if (changed.size() >= most)
-            return false;
-        std::vector<QVariant> raw(static_cast<size_t>(n));
-        for (int c = 0; c < n; ++c)
-            raw[size_t(c)] = ColumnVariant(st.Stmt, c + 1);
-        changed.emplace_back(i, hash);
-        values.push_back(std::move(raw));
+    scan.Most = 64;
+    TLocked locked(handle);
+    CurrentScan = &scan;
+    int rc;
+    while ((rc = sqlite3_step(scanSt.Stmt)) == SQLITE_ROW) {
     }
-    if (i != rows)
+    CurrentScan = nullptr;
+    if (rc != SQLITE_DONE || scan.Next != RowIds.size())
         return false;
-    for (size_t k = 0; k < changed.size(); ++k) {
-        PutRow(RowIds[changed[k].first], values[k], dialect);
-        FRowHashes[changed[k].first] = changed[k].second;
+    if (scan.Changed.empty())
+        return true;
+    // The changed rows as Qt's driver gives them.
+    const int n = int(columns.size());
+    std::vector<std::vector<QVariant>> values;
+    if (n > 0) {
+        TStatement rowSt;
+        if (!Prepare(handle, QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?").arg(list, table, dialect.RowId()), rowSt))
+            return false;
+        for (const auto& [row, hash] : scan.Changed) {
+            sqlite3_reset(rowSt.Stmt);
+            sqlite3_bind_int64(rowSt.Stmt, 1, RowIds[row]);
+            if (sqlite3_step(rowSt.Stmt) != SQLITE_ROW)
+                return false;
+            std::vector<QVariant> raw(static_cast<size_t>(n));
+            for (int c = 0; c < n; ++c)
+                raw[size_t(c)] = ValueVariant(sqlite3_column_value(rowSt.Stmt, c));
+            values.push_back(std::move(raw));
+        }
+    }
+    for (size_t k = 0; k < scan.Changed.size(); ++k) {
+        const auto& [row, hash] = scan.Changed[k];
+        if (n > 0)
+            PutRow(RowIds[row], values[k], dialect);
+        FRowHashes[row] = hash;
     }
     return true;
 }
@@ -1034,7 +1154,7 @@ std::shared_ptr<TCacheData> TCacheData::Load(QSqlDatabase db, const TTableDef& d
     const QString sql = SelectSql(def, dialect);
     const int n = int(data->Columns.size());
     if (sqlite3* handle = SqliteHandle(db)) {
-        LoadSqlite(*data, handle, sql, def, data->FRowHashes);
+        LoadSqlite(*data, handle, sql, dialect.RowId(), def, data->FRowHashes);
     } else {
         QSqlQuery q(db);
         q.setForwardOnly(true);
@@ -1052,6 +1172,10 @@ std::shared_ptr<TCacheData> TCacheData::Load(QSqlDatabase db, const TTableDef& d
     }
     for (TCacheColumn& c : data->Columns)
         c.Finish(dialect);
+    if (data->RowIds.capacity() > data->RowIds.size() + data->RowIds.size() / 8 + 64) {
+        data->RowIds.shrink_to_fit();
+        data->FRowHashes.shrink_to_fit();
+    }
 
     const qint64 rows = qint64(data->RowIds.size());
     const qint64 last = rows == 0 ? 0 : data->RowIds.back();
@@ -1075,13 +1199,12 @@ size_t TCacheData::Bytes() const
     for (const auto& [key, order] : FOrders) {
         n += (order->Rows.capacity() + order->Position.capacity()) * sizeof(int);
         for (const auto& [column, index] : order->Indexes) {
-            n += index.bucket_count() * sizeof(void*);
-            for (const auto& [cell, rows] : index)
-                n += 64 + rows.capacity() * sizeof(int);
+            n += index.Bytes();
+            index.ForEach([&n](const TCell&, const std::vector<int>& rows) { n += rows.capacity() * sizeof(int); });
         }
     }
     for (const auto& [column, lookup] : FLookups)
-        n += lookup.bucket_count() * sizeof(void*) + lookup.size() * 64;
+        n += lookup.Bytes();
     return n;
 }
 
@@ -1126,16 +1249,28 @@ const std::shared_ptr<TCacheOrder>& TCacheData::Order(const std::vector<int>& co
                 return false;
             });
         } else {
+            // By the rank of each row's value in its column where the column gives one.
+            std::vector<std::vector<quint32>> ranks(columns.size());
             std::vector<std::vector<TCell>> keys(columns.size());
             for (size_t k = 0; k < columns.size(); ++k) {
+                const TCacheColumn& c = Columns[size_t(columns[k])];
+                if (c.Ranks(ranks[k]))
+                    continue;
                 keys[k].reserve(size_t(n));
                 for (int i = 0; i < n; ++i)
-                    keys[k].push_back(Columns[size_t(columns[k])].Cell(i));
+                    keys[k].push_back(c.Cell(i));
             }
             std::stable_sort(order->Rows.begin(), order->Rows.end(), [&](int a, int b) {
-                for (size_t k = 0; k < columns.size(); ++k)
+                for (size_t k = 0; k < columns.size(); ++k) {
+                    if (!ranks[k].empty() || keys[k].empty()) {
+                        const quint32 x = ranks[k].empty() ? 0 : ranks[k][size_t(a)], y = ranks[k].empty() ? 0 : ranks[k][size_t(b)];
+                        if (x != y)
+                            return x < y;
+                        continue;
+                    }
                     if (int c = CompareCells(keys[k][size_t(a)], keys[k][size_t(b)]); c != 0)
                         return c < 0;
+                }
                 return false;
             });
         }
@@ -1239,11 +1374,11 @@ const std::vector<int>& TCacheData::IndexRows(TCacheOrder& order, int column, co
         TCellIndex index;
         const TCacheColumn& c = Columns[size_t(column)];
         for (int row : order.Rows)
-            index[c.KeyCell(row)].push_back(row);
+            index.Insert(c.KeyCell(row)).first->push_back(row);
         it = order.Indexes.emplace(column, std::move(index)).first;
     }
-    auto found = it->second.find(key);
-    return found == it->second.end() ? none : found->second;
+    const std::vector<int>* found = it->second.Find(key);
+    return found ? *found : none;
 }
 
 int TCacheData::LookupRow(int column, const TCell& key)
@@ -1252,17 +1387,20 @@ int TCacheData::LookupRow(int column, const TCell& key)
         return -1;
     auto it = FLookups.find(column);
     if (it == FLookups.end()) {
-        std::unordered_map<TCell, int, TCellHash> index;
+        TCellMap<int> index;
         const TCacheColumn& c = Columns[size_t(column)];
         for (int row = 0; row < RowCount(); ++row) {
             TCell cell = c.Cell(row);
-            if (cell.Class != TCell::TClass::Null)
-                index.emplace(std::move(cell), row);   // the first row of a key stays
+            if (cell.Class == TCell::TClass::Null)
+                continue;
+            auto [value, made] = index.Insert(std::move(cell));
+            if (made)
+                *value = row;   // the first row of a key stays
         }
         it = FLookups.emplace(column, std::move(index)).first;
     }
-    auto found = it->second.find(key);
-    return found == it->second.end() ? -1 : found->second;
+    const int* found = it->second.Find(key);
+    return found ? *found : -1;
 }
 
 bool TCacheData::Eval(const TMemFilter& f, int term, int row) const

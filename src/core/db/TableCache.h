@@ -34,12 +34,81 @@ struct TCell {
     bool operator==(const TCell& other) const;
 };
 size_t qHash(const TCell& cell, size_t seed = 0);
-// For the indexes: not noexcept, so that each node keeps its hash and a probe compares texts
-// only when the hashes agree.
 struct TCellHash {
     size_t operator()(const TCell& cell) const { return qHash(cell, 0); }
 };
-using TCellIndex = std::unordered_map<TCell, std::vector<int>, TCellHash>;
+
+// Values to what is kept for each: open addressing over a power-of-two table of slots, each
+// entry with its hash, so that a probe takes no division and compares values only when the
+// hashes agree.
+template <typename V>
+class TCellMap {
+public:
+    // The entry of the key, made with V() when new; the second is true when it was made.
+    std::pair<V*, bool> Insert(TCell key)
+    {
+        if (2 * (FEntries.size() + 1) > FSlots.size())
+            Grow();
+        const size_t h = qHash(key, 0);
+        const size_t mask = FSlots.size() - 1;
+        for (size_t i = h & mask;; i = (i + 1) & mask) {
+            const qint32 e = FSlots[i];
+            if (e < 0) {
+                FSlots[i] = qint32(FEntries.size());
+                FEntries.push_back(TEntry{h, std::move(key), V()});
+                return {&FEntries.back().Value, true};
+            }
+            TEntry& entry = FEntries[size_t(e)];
+            if (entry.Hash == h && entry.Key == key)
+                return {&entry.Value, false};
+        }
+    }
+    const V* Find(const TCell& key) const
+    {
+        if (FSlots.empty())
+            return nullptr;
+        const size_t h = qHash(key, 0);
+        const size_t mask = FSlots.size() - 1;
+        for (size_t i = h & mask;; i = (i + 1) & mask) {
+            const qint32 e = FSlots[i];
+            if (e < 0)
+                return nullptr;
+            const TEntry& entry = FEntries[size_t(e)];
+            if (entry.Hash == h && entry.Key == key)
+                return &entry.Value;
+        }
+    }
+    size_t Size() const { return FEntries.size(); }
+    size_t Bytes() const { return FSlots.capacity() * sizeof(qint32) + FEntries.capacity() * sizeof(TEntry); }
+    template <typename F>
+    void ForEach(F f) const
+    {
+        for (const TEntry& e : FEntries)
+            f(e.Key, e.Value);
+    }
+
+private:
+    struct TEntry {
+        size_t Hash;
+        TCell Key;
+        V Value;
+    };
+    void Grow()
+    {
+        std::vector<qint32> slots(std::max<size_t>(16, FSlots.size() * 2), -1);
+        const size_t mask = slots.size() - 1;
+        for (size_t e = 0; e < FEntries.size(); ++e) {
+            size_t i = FEntries[e].Hash & mask;
+            while (slots[i] >= 0)
+                i = (i + 1) & mask;
+            slots[i] = qint32(e);
+        }
+        FSlots = std::move(slots);
+    }
+    std::vector<qint32> FSlots;   // entry or -1
+    std::vector<TEntry> FEntries;
+};
+using TCellIndex = TCellMap<std::vector<int>>;
 
 // Texts in code point order, which is the byte order of their UTF-8 form.
 int CompareCodePoints(QStringView a, QStringView b);
@@ -62,7 +131,13 @@ public:
         }
     }
     size_t Size() const { return FCount; }
-    void Push(quint32 code);
+    void Push(quint32 code)
+    {
+        if (FWidth != 4)
+            Wide();
+        FWide.push_back(code);
+        ++FCount;
+    }
     void Set(size_t i, quint32 code);
     void Assign(size_t count, quint32 code);
     void Reserve(size_t count);
@@ -142,6 +217,9 @@ public:
     void Set(int row, const QVariant& raw);
     // The memory the column keeps, roughly.
     size_t Bytes() const;
+    // Every row's place in the database's order of the column's values (equal values alike,
+    // NULL first); false when the column holds values of several kinds.
+    bool Ranks(std::vector<quint32>& ranks) const;
 
 private:
     enum class TRead : quint8 { AsInt, AsBool, IntAsReal, AsReal, RealCanon, AsText, Convert };
@@ -253,7 +331,7 @@ private:
     std::vector<int> FRowOfDense;        // rowid -> row when the rowids are dense
     QHash<qint64, int> FRowOfSparse;
     std::map<std::pair<std::vector<int>, bool>, std::shared_ptr<TCacheOrder>> FOrders;
-    std::map<int, std::unordered_map<TCell, int, TCellHash>> FLookups;
+    std::map<int, TCellMap<int>> FLookups;
 };
 
 } // namespace vx
