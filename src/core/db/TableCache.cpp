@@ -562,15 +562,7 @@ void TCacheColumn::Restart(TKind kind, int count)
     }
 }
 
-void TCacheColumn::AppendNull()
-{
-    if (FKind == TKind::Mixed)
-        FMixed.push_back(QVariant());
-    else
-        FCodes.Push(0);
-}
-
-void TCacheColumn::AppendInt(qint64 n)
+void TCacheColumn::AppendOtherInt(qint64 n)
 {
     if (++FValues == 1 && FKind != TKind::Int)
         Restart(TKind::Int, Count());
@@ -610,7 +602,7 @@ void TCacheColumn::AppendReal(double d)
     FMixed.push_back(QVariant(d));
 }
 
-void TCacheColumn::AppendTextId(qint32 id)
+void TCacheColumn::AppendOtherTextId(qint32 id)
 {
     if (++FValues == 1 && FKind != TKind::Text)
         Restart(TKind::Text, Count());
@@ -843,10 +835,12 @@ struct TStatement {
     ~TStatement() { sqlite3_finalize(Stmt); }
 };
 
+// The message Qt's driver would give, its code kept as for every failed statement.
 [[noreturn]] void FailRead(const TTableDef& def, sqlite3* handle)
 {
-    throw EValtrixError(QStringLiteral("Ошибка чтения таблицы [%1]!\r\n(%2)")
-                            .arg(def.FileName, QString::fromUtf8(sqlite3_errmsg(handle)).trimmed()));
+    const QSqlError error(QString(), QString::fromUtf8(sqlite3_errmsg(handle)), QSqlError::StatementError,
+                          QString::number(sqlite3_errcode(handle)));
+    throw EValtrixError(QStringLiteral("Ошибка чтения таблицы [%1]!\r\n(%2)").arg(def.FileName, SqlErrorText(error)));
 }
 
 // The fingerprint of a row: its values as stored, so that a later reading finds the rows that
@@ -870,8 +864,8 @@ struct TLocked {
     TLocked& operator=(const TLocked&) = delete;
 };
 
-// One value of the statement's row for the fingerprint, and for the text its hash.
-quint64 MixValue(quint64 row, sqlite3_value* v, int type, size_t* textHash = nullptr)
+// One value of the statement's row for the fingerprint.
+quint64 MixValue(quint64 row, sqlite3_value* v, int type)
 {
     switch (type) {
     case SQLITE_INTEGER:
@@ -880,16 +874,11 @@ quint64 MixValue(quint64 row, sqlite3_value* v, int type, size_t* textHash = nul
         return MixCell(row, 2, std::bit_cast<quint64>(sqlite3_value_double(v)));
     case SQLITE_NULL:
         return MixCell(row, 0, 0);
-    case SQLITE_BLOB: {
-        const void* p = sqlite3_value_blob(v);
-        return MixCell(row, 4, qHashBits(p, size_t(sqlite3_value_bytes(v)), 0));
-    }
+    case SQLITE_BLOB:
+        return MixCell(row, 4, qHashBits(sqlite3_value_blob(v), size_t(sqlite3_value_bytes(v)), 0));
     default: {
         const unsigned char* p = sqlite3_value_text(v);
-        const size_t h = qHashBits(p, size_t(sqlite3_value_bytes(v)), 0);
-        if (textHash)
-            *textHash = h;
-        return MixCell(row, 3, h);
+        return MixCell(row, 3, qHashBits(p, size_t(sqlite3_value_bytes(v)), 0));
     }
     }
 }
@@ -982,24 +971,33 @@ void LoadSqlite(TCacheData& data, sqlite3* handle, const QString& sql, const QSt
             TCacheColumn& column = data.Columns[size_t(c)];
             sqlite3_value* v = sqlite3_column_value(st.Stmt, c + 1);
             const int type = sqlite3_value_type(v);
-            size_t textHash = 0;
-            hash = MixValue(hash, v, type, &textHash);
+            // The fingerprint as MixValue makes it, with each value taken once.
             switch (type) {
-            case SQLITE_INTEGER:
-                column.AppendInt(sqlite3_value_int64(v));
+            case SQLITE_INTEGER: {
+                const qint64 x = sqlite3_value_int64(v);
+                hash = MixCell(hash, 1, quint64(x));
+                column.AppendInt(x);
                 break;
-            case SQLITE_FLOAT:
-                column.AppendReal(sqlite3_value_double(v));
+            }
+            case SQLITE_FLOAT: {
+                const double x = sqlite3_value_double(v);
+                hash = MixCell(hash, 2, std::bit_cast<quint64>(x));
+                column.AppendReal(x);
                 break;
+            }
             case SQLITE_NULL:
+                hash = MixCell(hash, 0, 0);
                 column.AppendNull();
                 break;
             case SQLITE_BLOB:
+                hash = MixValue(hash, v, type);
                 column.Append(ValueVariant(v), others[size_t(c)]);
                 break;
             default: {
                 const char* p = reinterpret_cast<const char*>(sqlite3_value_text(v));
                 const int bytes = sqlite3_value_bytes(v);
+                const size_t textHash = qHashBits(p, size_t(bytes), 0);
+                hash = MixCell(hash, 3, textHash);
                 column.AppendTextId(interners[size_t(c)].Intern(p, bytes, textHash, [&] {
                     // The text as the driver converts it.
                     const void* wide = sqlite3_value_text16(v);

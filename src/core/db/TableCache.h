@@ -131,9 +131,9 @@ public:
         }
     }
     size_t Size() const { return FCount; }
-    void Push(quint32 code)
+    Q_ALWAYS_INLINE void Push(quint32 code)
     {
-        if (FWidth != 4)
+        if (FWidth != 4) [[unlikely]]
             Wide();
         FWide.push_back(code);
         ++FCount;
@@ -207,10 +207,32 @@ public:
     // Loading. Texts are kept once per column.
     void Reserve(int rows);
     void Append(const QVariant& raw, QHash<QString, qint32>& texts);
-    void AppendNull();
-    void AppendInt(qint64 value);
+    Q_ALWAYS_INLINE void AppendNull()
+    {
+        if (FKind != TKind::Mixed) [[likely]]
+            FCodes.Push(0);
+        else
+            FMixed.push_back(QVariant());
+    }
+    Q_ALWAYS_INLINE void AppendInt(qint64 value)
+    {
+        if (FKind == TKind::Int && FBase == WideBase && value > NullInt && value <= std::numeric_limits<qint32>::max()) [[likely]] {
+            ++FValues;
+            FCodes.Push(quint32(qint32(value)) - FBase);
+            return;
+        }
+        AppendOtherInt(value);
+    }
     void AppendReal(double value);
-    void AppendTextId(qint32 id);            // a number AddText gave
+    Q_ALWAYS_INLINE void AppendTextId(qint32 id)   // a number AddText gave
+    {
+        if (FKind == TKind::Text) [[likely]] {
+            ++FValues;
+            FCodes.Push(quint32(id) + 1);
+            return;
+        }
+        AppendOtherTextId(id);
+    }
     qint32 AddText(const QString& text);     // a new text of the column
     void Finish(const TSqlDialect& dialect);
     // A changed row: the value as stored now (Finish again afterwards).
@@ -241,6 +263,8 @@ private:
         return c == 0 ? nullptr : &FDict[c - 1];
     }
     quint32 NumberCode(double value);
+    void AppendOtherInt(qint64 value);
+    void AppendOtherTextId(qint32 id);
     void Unpack();
     void ToReal();
     void ToMixed();
