@@ -1,3 +1,5 @@
+#include "core/db/SqlDialect.h"
+#include "core/db/TableCache.h"
 #include "core/db/TableEngine.h"
 #include "core/foundation/Error.h"
 #include "TestSupport.h"
@@ -511,4 +513,46 @@ TEST_P(TableCache, ChangesOfOtherProgramsShowAsTheDatabaseHasThem)
         }
     }
     TDatabase::SetExternalCheckInterval(interval);
+}
+
+// The rows of a column are kept in codes as narrow as the values allow: whatever the width,
+// and after a row changed to a value beyond it, every row reads back as it was stored.
+TEST(CacheColumn, ValuesReadBackWhateverTheCodesTake)
+{
+    const qint32 low = std::numeric_limits<qint32>::min() + 1, high = std::numeric_limits<qint32>::max();
+    struct TCase {
+        const char* Name;
+        std::vector<QVariant> Values;
+        QVariant Changed;   // put into row 1 afterwards
+    };
+    const TCase cases[] = {
+        {"all empty", {QVariant(), QVariant(), QVariant()}, QVariant(qlonglong(7))},
+        {"one value", {QVariant(qlonglong(5)), QVariant(qlonglong(5)), QVariant(qlonglong(5))}, QVariant(qlonglong(-70000))},
+        {"a byte", {QVariant(qlonglong(-100)), QVariant(), QVariant(qlonglong(154))}, QVariant(qlonglong(155))},
+        {"two bytes", {QVariant(qlonglong(0)), QVariant(qlonglong(65534)), QVariant()}, QVariant(qlonglong(65535))},
+        {"four bytes", {QVariant(qlonglong(low)), QVariant(qlonglong(high)), QVariant(qlonglong(0))}, QVariant(qlonglong(1))},
+        {"beyond 32 bits", {QVariant(qlonglong(1)), QVariant(qlonglong(5000000000LL)), QVariant()}, QVariant(qlonglong(high))},
+        {"reals", {QVariant(0.5), QVariant(), QVariant(0.5)}, QVariant(-0.25)},
+        {"numbers becoming reals", {QVariant(qlonglong(3)), QVariant(2.5), QVariant(qlonglong(4))}, QVariant(qlonglong(9))},
+        {"texts", {QVariant(QStringLiteral("a")), QVariant(QString()), QVariant(QStringLiteral("a"))}, QVariant(QStringLiteral("б"))},
+        {"kinds mixed", {QVariant(qlonglong(1)), QVariant(QStringLiteral("x")), QVariant(2.5)}, QVariant(QByteArray("\x01"))},
+        {"text then number", {QVariant(QStringLiteral("x")), QVariant(QStringLiteral("y")), QVariant()}, QVariant(qlonglong(3))},
+    };
+    for (const TCase& c : cases) {
+        TCacheColumn column;
+        column.Type = TFieldType::Integer;
+        QHash<QString, qint32> texts;
+        for (const QVariant& v : c.Values)
+            column.Append(v, texts);
+        column.Finish(SqliteDialect());
+        for (int row = 0; row < int(c.Values.size()); ++row)
+            EXPECT_EQ(column.Cell(row), TCell::FromVariant(c.Values[size_t(row)])) << c.Name << " row " << row;
+        column.Set(1, c.Changed);
+        column.Finish(SqliteDialect());
+        for (int row = 0; row < int(c.Values.size()); ++row) {
+            const QVariant& expected = row == 1 ? c.Changed : c.Values[size_t(row)];
+            EXPECT_EQ(column.Cell(row), TCell::FromVariant(expected)) << c.Name << " row " << row << " after the change";
+            EXPECT_EQ(column.Raw(row), expected) << c.Name << " row " << row;
+        }
+    }
 }
