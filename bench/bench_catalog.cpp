@@ -10,6 +10,7 @@
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <cstdlib>
+#include <malloc.h>
 #include <memory>
 
 using namespace vx;
@@ -43,13 +44,22 @@ TDM& OpenModule()
     return *SharedModule;
 }
 
+// held_MiB: the heap the opened tables keep, as the allocator counts it.
 void BM_OpenCatalog(benchmark::State& state)
 {
+    auto heap = [] {
+        const struct mallinfo2 m = mallinfo2();
+        return double(m.uordblks + m.hblkhd) / (1024.0 * 1024.0);
+    };
+    double held = 0;
     for (auto _ : state) {
+        const double before = heap();
         TDM dm;
         dm.ConnectCatalog(CatalogPath);
         benchmark::DoNotOptimize(dm.OpenCatalog());
+        held += heap() - before;
     }
+    state.counters["held_MiB"] = held / double(state.iterations());
 }
 BENCHMARK(BM_OpenCatalog)->Unit(benchmark::kMillisecond);
 

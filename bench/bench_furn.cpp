@@ -19,8 +19,11 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <QProcess>
 #include <cstdio>
+#include <malloc.h>
 #include <memory>
+#include <sys/resource.h>
 #include <vector>
 
 using namespace vx;
@@ -322,16 +325,91 @@ void BM_CatalogPriceEdit_Large(benchmark::State& state)
 }
 BENCHMARK(BM_CatalogPriceEdit_Large)->Unit(benchmark::kMillisecond);
 
-// Opening the whole catalog: every table read into memory.
+// The heap in use, as the allocator counts it.
+double HeapMiB()
+{
+    const struct mallinfo2 m = mallinfo2();
+    return double(m.uordblks + m.hblkhd) / (1024.0 * 1024.0);
+}
+
+// The processor time of the finished child processes, in milliseconds.
+double ChildrenCpuMs()
+{
+    rusage u{};
+    getrusage(RUSAGE_CHILDREN, &u);
+    return (double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1e3) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e3;
+}
+
+// Opening the whole catalog: every table read into memory. held_MiB is the heap the opened
+// tables keep.
 void BM_OpenCatalog_Large(benchmark::State& state)
 {
+    double held = 0;
     for (auto _ : state) {
+        const double before = HeapMiB();
         TDM dm;
         dm.ConnectCatalog(Large.Dir);
         benchmark::DoNotOptimize(dm.OpenCatalog());
+        held += HeapMiB() - before;
     }
+    state.counters["held_MiB"] = held / double(state.iterations());
 }
 BENCHMARK(BM_OpenCatalog_Large)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Opening the whole catalog in a fresh process, as the program starts: the time is the whole
+// process from its start to its end; open_ms is the process's own figure from the start of main
+// to every table read, child_cpu_ms its processor time, held_MiB the heap the tables keep.
+void BM_OpenCatalog_Large_FreshProcess(benchmark::State& state)
+{
+    double open = 0, held = 0;
+    const double cpu = ChildrenCpuMs();
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        QProcess p;
+        p.start(QStringLiteral(VX_CATALOG_OPEN_PROCESS), {Large.Dir});
+        if (!p.waitForFinished(-1) || p.exitCode() != 0) {
+            state.SkipWithError("the catalog did not open");
+            return;
+        }
+        state.SetIterationTime(double(timer.nsecsElapsed()) / 1e9);
+        for (const QByteArray& part : p.readAllStandardOutput().trimmed().split(' ')) {
+            if (part.startsWith("open_ms="))
+                open += part.mid(8).toDouble();
+            else if (part.startsWith("heap_mib="))
+                held += part.mid(9).toDouble();
+        }
+    }
+    const double n = double(state.iterations());
+    state.counters["open_ms"] = open / n;
+    state.counters["child_cpu_ms"] = (ChildrenCpuMs() - cpu) / n;
+    state.counters["held_MiB"] = held / n;
+}
+BENCHMARK(BM_OpenCatalog_Large_FreshProcess)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+
+// Another program changes one price; the first look-up afterwards finds it. Only the look-up
+// (with the check for other programs' commits) is timed.
+void BM_CatalogExternalPriceEdit_Large(benchmark::State& state)
+{
+    Large.Install();
+    TDM& dm = *Large.Module;
+    int k = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const QString code = GenArticleId(k);
+        QProcess p;
+        p.start(QStringLiteral(VX_CATALOG_OPEN_PROCESS), {Large.Dir, QStringLiteral("--edit=") + code});
+        if (!p.waitForFinished(-1) || p.exitCode() != 0) {
+            state.SkipWithError("the price did not change");
+            return;
+        }
+        state.ResumeTiming();
+        dm.DB_Catalog.CheckExternalChanges();
+        benchmark::DoNotOptimize(ArticlePrice(code, false));
+        k = (k + 1) % 100;
+    }
+}
+BENCHMARK(BM_CatalogExternalPriceEdit_Large)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 // Opening the whole catalog from the server over the loopback.
 void BM_OpenCatalog_Large_Server(benchmark::State& state)

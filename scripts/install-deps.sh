@@ -7,7 +7,7 @@ packages=(
   cmake ninja-build g++ clang libclang-rt-14-dev pkg-config qt6-base-dev libqt6sql6-sqlite libqt6sql6-psql qt6-translations-l10n pxlib-dev
   libcurl4-openssl-dev libxlsxwriter-dev libgtest-dev libgmock-dev libbenchmark-dev
   postgresql poppler-utils fonts-dejavu-core fonts-liberation2 xvfb xauth imagemagick python3-pyftpdlib python3-openssl openssl
-  cups printer-driver-cups-pdf python3-openpyxl zlib1g-dev
+  cups printer-driver-cups-pdf python3-openpyxl zlib1g-dev libsqlite3-dev
   # The Debian package: building it, then installing it as a user's system would.
   dpkg-dev file desktop-file-utils xdg-utils libfile-mimeinfo-perl shared-mime-info hicolor-icon-theme bash-completion
 )

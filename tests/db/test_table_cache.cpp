@@ -1,3 +1,5 @@
+#include "core/db/SqlDialect.h"
+#include "core/db/TableCache.h"
 #include "core/db/TableEngine.h"
 #include "core/foundation/Error.h"
 #include "TestSupport.h"
@@ -451,6 +453,106 @@ TEST_P(TableCache, RowsEditedInPlaceKeepOrdersFiltersAndSearchesRight)
             if (a && b) {
                 EXPECT_EQ(Cached.RecNo(), Plain.RecNo()) << "step " << step;
             }
+        }
+    }
+}
+
+TEST_P(TableCache, ChangesOfOtherProgramsShowAsTheDatabaseHasThem)
+{
+    // Another program changes a few rows, many rows, adds and removes rows; values beyond those
+    // the fields held so far (wider numbers, new texts, other kinds) among them. After each
+    // check the cached object shows what the database holds, in every order and filter.
+    const int interval = TDatabase::ExternalCheckInterval();
+    TDatabase::SetExternalCheckInterval(3600 * 1000);
+    QStringList changes{
+        QStringLiteral("UPDATE \"Parts\" SET \"Price\" = 99.5 WHERE \"Key\" = 4"),
+        QStringLiteral("UPDATE \"Parts\" SET \"Qty\" = 30000, \"Side\" = -2000000000 WHERE \"Key\" = 2"),
+        QStringLiteral("UPDATE \"Parts\" SET \"Name\" = 'новое имя', \"Color\" = NULL WHERE \"Key\" = 1"),
+        QStringLiteral("UPDATE \"Parts\" SET \"Mass\" = 0.125, \"Made\" = '2024-02-29' WHERE \"Key\" IN (5, 7)"),
+        QStringLiteral("UPDATE \"Parts\" SET \"Name\" = 'alpha' WHERE \"Key\" = 8"),
+        QStringLiteral("INSERT INTO \"Parts\" (\"ID\", \"Key\", \"Name\", \"Qty\") VALUES ('N', 20, 'added', 4)"),
+        QStringLiteral("UPDATE \"Parts\" SET \"Side\" = 2147483647 WHERE \"Key\" = 9"),
+        QStringLiteral("DELETE FROM \"Parts\" WHERE \"Key\" = 4"),
+        QStringLiteral("UPDATE \"Parts\" SET \"Qty\" = \"Qty\" + 1"),   // every row
+        QStringLiteral("UPDATE \"Parts\" SET \"Qty\" = NULL WHERE \"Key\" = 20"),
+    };
+    // Enough rows that one changed row is a small part of them.
+    QString many = QStringLiteral("INSERT INTO \"Parts\" (\"ID\", \"Key\", \"Name\", \"Qty\", \"Mass\") VALUES ");
+    for (int i = 0; i < 300; ++i)
+        many += QStringLiteral("%1('M%2', %3, 'row %2', %4, %5)").arg(i ? QStringLiteral(", ") : QString()).arg(i).arg(100 + i).arg(i % 7).arg(i % 5 * 0.5);
+    changes.insert(0, many);
+    changes.insert(2, QStringLiteral("UPDATE \"Parts\" SET \"Price\" = 1.5 WHERE \"Key\" BETWEEN 100 AND 180"));
+    changes.insert(3, QStringLiteral("UPDATE \"Parts\" SET \"Name\" = 'row 7' WHERE \"Key\" = 250"));
+    if (!Backend.OnServer()) {
+        changes << QStringLiteral("UPDATE \"Parts\" SET \"Qty\" = 'text', \"Mass\" = x'0102' WHERE \"Key\" = 3")
+                << QStringLiteral("UPDATE \"Parts\" SET \"Side\" = 5000000000 WHERE \"Key\" = 6");
+    }
+    const QString filters[] = {QString(), QStringLiteral("Qty >= 2 and Color <> ''"), QStringLiteral("Name = 'alpha'")};
+    const QString orders[] = {QString(), QStringLiteral("ByName"), QStringLiteral("ByQty")};
+    for (const QString& sql : changes) {
+        ASSERT_TRUE(OtherProgram(sql)) << sql.toStdString();
+        Db.CheckExternalChanges();
+        for (const QString& order : orders) {
+            for (const QString& filter : filters) {
+                for (TTable* t : {&Plain, &Cached}) {
+                    t->SetFiltered(false);
+                    t->SetIndexName(order);
+                    t->SetFilter(filter);
+                    t->SetFiltered(!filter.isEmpty());
+                }
+                EXPECT_EQ(Rows(Cached), Rows(Plain)) << sql.toStdString() << " / " << filter.toStdString();
+            }
+        }
+        for (int key : {1, 2, 8, 20, 250}) {
+            const bool a = Plain.Locate(QStringLiteral("Key"), key), b = Cached.Locate(QStringLiteral("Key"), key);
+            EXPECT_EQ(b, a) << sql.toStdString();
+            if (a && b) {
+                EXPECT_EQ(Cached.FieldByName(QStringLiteral("Name"))->AsString(), Plain.FieldByName(QStringLiteral("Name"))->AsString());
+                EXPECT_EQ(Cached.FieldByName(QStringLiteral("Qty"))->AsString(), Plain.FieldByName(QStringLiteral("Qty"))->AsString());
+            }
+        }
+    }
+    TDatabase::SetExternalCheckInterval(interval);
+}
+
+// The rows of a column are kept in codes as narrow as the values allow: whatever the width,
+// and after a row changed to a value beyond it, every row reads back as it was stored.
+TEST(CacheColumn, ValuesReadBackWhateverTheCodesTake)
+{
+    const qint32 low = std::numeric_limits<qint32>::min() + 1, high = std::numeric_limits<qint32>::max();
+    struct TCase {
+        const char* Name;
+        std::vector<QVariant> Values;
+        QVariant Changed;   // put into row 1 afterwards
+    };
+    const TCase cases[] = {
+        {"all empty", {QVariant(), QVariant(), QVariant()}, QVariant(qlonglong(7))},
+        {"one value", {QVariant(qlonglong(5)), QVariant(qlonglong(5)), QVariant(qlonglong(5))}, QVariant(qlonglong(-70000))},
+        {"a byte", {QVariant(qlonglong(-100)), QVariant(), QVariant(qlonglong(154))}, QVariant(qlonglong(155))},
+        {"two bytes", {QVariant(qlonglong(0)), QVariant(qlonglong(65534)), QVariant()}, QVariant(qlonglong(65535))},
+        {"four bytes", {QVariant(qlonglong(low)), QVariant(qlonglong(high)), QVariant(qlonglong(0))}, QVariant(qlonglong(1))},
+        {"beyond 32 bits", {QVariant(qlonglong(1)), QVariant(qlonglong(5000000000LL)), QVariant()}, QVariant(qlonglong(high))},
+        {"reals", {QVariant(0.5), QVariant(), QVariant(0.5)}, QVariant(-0.25)},
+        {"numbers becoming reals", {QVariant(qlonglong(3)), QVariant(2.5), QVariant(qlonglong(4))}, QVariant(qlonglong(9))},
+        {"texts", {QVariant(QStringLiteral("a")), QVariant(QString()), QVariant(QStringLiteral("a"))}, QVariant(QStringLiteral("б"))},
+        {"kinds mixed", {QVariant(qlonglong(1)), QVariant(QStringLiteral("x")), QVariant(2.5)}, QVariant(QByteArray("\x01"))},
+        {"text then number", {QVariant(QStringLiteral("x")), QVariant(QStringLiteral("y")), QVariant()}, QVariant(qlonglong(3))},
+    };
+    for (const TCase& c : cases) {
+        TCacheColumn column;
+        column.Type = TFieldType::Integer;
+        QHash<QString, qint32> texts;
+        for (const QVariant& v : c.Values)
+            column.Append(v, texts);
+        column.Finish(SqliteDialect());
+        for (int row = 0; row < int(c.Values.size()); ++row)
+            EXPECT_EQ(column.Cell(row), TCell::FromVariant(c.Values[size_t(row)])) << c.Name << " row " << row;
+        column.Set(1, c.Changed);
+        column.Finish(SqliteDialect());
+        for (int row = 0; row < int(c.Values.size()); ++row) {
+            const QVariant& expected = row == 1 ? c.Changed : c.Values[size_t(row)];
+            EXPECT_EQ(column.Cell(row), TCell::FromVariant(expected)) << c.Name << " row " << row << " after the change";
+            EXPECT_EQ(column.Raw(row), expected) << c.Name << " row " << row;
         }
     }
 }

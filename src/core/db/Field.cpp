@@ -38,8 +38,9 @@ QString FloatText(double d)
 
 QString TField::AsString() const
 {
+    // Out of the rows the direct read declines, and the general path answers.
     if (FDataSet->DirectRead(FIndex)) {
-        if (FDataSet->Count() == 0 || FDataSet->FPos < 0)
+        if (FDataSet->FPos < 0)
             return QString();
         QString direct;
         if (FDataSet->DoReadText(FDataSet->FPos, FIndex, direct))
@@ -70,7 +71,7 @@ qint32 TField::AsInteger() const
 {
     // Straight from the store of a cached table, without a variant.
     if (FDataSet->DirectRead(FIndex)) {
-        if (FDataSet->Count() == 0 || FDataSet->FPos < 0)
+        if (FDataSet->FPos < 0)
             return 0;
         qint32 direct = 0;
         if (FDataSet->DoReadInt(FDataSet->FPos, FIndex, direct))

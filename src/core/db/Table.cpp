@@ -77,6 +77,8 @@ struct TTable::TImpl {
     quint64 SnapRevision = 0;                // Snap->Revision the rows were made for
     std::shared_ptr<const TMemFilter> MemFilter;
     QHash<QString, std::shared_ptr<const TMemFilter>> MemFilters;   // by filter text
+    QString LastFilterText;                  // the last one asked for, found without hashing
+    std::shared_ptr<const TMemFilter> LastFilter;
     std::shared_ptr<const std::vector<int>> MemRows;
     bool MemRowsValid = false;
     QHash<int, int> MemPosOf;                // row -> position, for long filtered views
@@ -607,6 +609,8 @@ void TTable::DoOpen()
     d.MemOrder.reset();
     d.MemFilter.reset();
     d.MemFilters.clear();
+    d.LastFilterText = QString();
+    d.LastFilter.reset();
     d.MemLookups.clear();
     d.Cache.reset();
     if (d.Memory) {
@@ -668,6 +672,8 @@ void TTable::DoClose()
     D->MemOrder.reset();
     D->MemFilter.reset();
     D->MemFilters.clear();
+    D->LastFilterText = QString();
+    D->LastFilter.reset();
     D->MemLookups.clear();
     D->Cache.reset();
     D->OrderKnown = false;
@@ -1130,7 +1136,9 @@ void TTable::MemApply(const QString& indexName, const QString& indexFields, cons
     if (!sameOrder)
         order = ResolveOrder(d.Def, FTableName, indexName, indexFields);
     std::shared_ptr<const TMemFilter> memFilter;
-    if (filtered && !IsBlank(filter)) {
+    if (filtered && !d.LastFilterText.isNull() && filter == d.LastFilterText) {
+        memFilter = d.LastFilter;   // a filter switched off and on again, or set anew as it was
+    } else if (filtered && !IsBlank(filter)) {
         auto it = d.MemFilters.constFind(filter);
         if (it != d.MemFilters.constEnd()) {
             memFilter = *it;
@@ -1142,6 +1150,8 @@ void TTable::MemApply(const QString& indexName, const QString& indexFields, cons
                 d.MemFilters.clear();
             d.MemFilters.insert(filter, memFilter);
         }
+        d.LastFilterText = filter;
+        d.LastFilter = memFilter;
     }
     if (!sameOrder) {
         d.OrderFields = order.Fields;

@@ -1,10 +1,14 @@
 #include "core/db/TableCache.h"
 #include "core/db/SqlDialect.h"
 #include "core/foundation/Error.h"
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstring>
+#include <sqlite3.h>
 
 namespace vx {
 
@@ -45,6 +49,72 @@ bool Holds(TFilterOp op, int cmp)
 }
 
 constexpr double ExactIntegers = 9007199254740992.0;   // 2^53
+
+// Empties a vector and gives its memory back (assigning {} keeps the capacity).
+template <typename T>
+void Release(std::vector<T>& v)
+{
+    std::vector<T>().swap(v);
+}
+
+// The texts of one column while it is read: each distinct UTF-8 text gets its number once, so
+// that a repeated text costs neither a conversion nor an allocation.
+class TUtf8Interner {
+public:
+    template <typename F>
+    qint32 Intern(const char* p, int n, size_t h, F make)
+    {
+        if (2 * (Ids.size() + 1) > Slots.size())
+            Grow();
+        const size_t mask = Slots.size() - 1;
+        for (size_t i = h & mask;; i = (i + 1) & mask) {
+            const qint32 e = Slots[i];
+            if (e < 0) {
+                Slots[i] = qint32(Ids.size());
+                Hashes.push_back(h);
+                Starts.push_back(Bytes.size());
+                Bytes.append(p, size_t(n));
+                Ends.push_back(Bytes.size());
+                Ids.push_back(make());   // may spoil p: the bytes are copied already
+                return Ids.back();
+            }
+            if (Hashes[size_t(e)] == h && Ends[size_t(e)] - Starts[size_t(e)] == size_t(n)
+                && std::memcmp(Bytes.data() + Starts[size_t(e)], p, size_t(n)) == 0)
+                return Ids[size_t(e)];
+        }
+    }
+
+private:
+    void Grow()
+    {
+        std::vector<qint32> slots(std::max<size_t>(64, Slots.size() * 2), -1);
+        const size_t mask = slots.size() - 1;
+        for (size_t e = 0; e < Ids.size(); ++e) {
+            size_t i = Hashes[e] & mask;
+            while (slots[i] >= 0)
+                i = (i + 1) & mask;
+            slots[i] = qint32(e);
+        }
+        Slots = std::move(slots);
+    }
+
+    std::vector<qint32> Slots;   // entry or -1; a power of two long
+    std::vector<size_t> Hashes, Starts, Ends;
+    std::vector<qint32> Ids;
+    std::string Bytes;
+};
+
+// The SQLite connection under Qt's driver, for reading a table without a QVariant per value.
+sqlite3* SqliteHandle(const QSqlDatabase& db)
+{
+    const QSqlDriver* driver = db.driver();
+    if (!driver)
+        return nullptr;
+    const QVariant v = driver->handle();
+    if (!v.isValid() || qstrcmp(v.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3* const*>(v.constData());
+}
 
 } // namespace
 
@@ -154,31 +224,96 @@ int CompareOrderKey(TFieldType type, const QVariant& a, const QVariant& b)
 // =============================================================================================
 // Columns
 
+void TCodes::Set(size_t i, quint32 code)
+{
+    if (FWidth != 4)
+        Wide();
+    FWide[i] = code;
+}
+
+void TCodes::Assign(size_t count, quint32 code)
+{
+    const size_t capacity = std::max(FWide.capacity(), count);
+    Release(FHalves);
+    Release(FBytes);
+    FWidth = 4;
+    FWide.clear();
+    FWide.reserve(capacity);
+    FWide.assign(count, code);
+    FCount = count;
+}
+
+void TCodes::Reserve(size_t count)
+{
+    if (FWidth == 4)
+        FWide.reserve(count);
+}
+
+std::vector<quint32>& TCodes::Wide()
+{
+    if (FWidth != 4) {
+        std::vector<quint32> wide(FCount);
+        for (size_t i = 0; i < FCount; ++i)
+            wide[i] = Get(i);
+        FWide = std::move(wide);
+        Release(FHalves);
+        Release(FBytes);
+        FWidth = 4;
+    }
+    return FWide;
+}
+
+void TCodes::Pack()
+{
+    std::vector<quint32>& wide = Wide();
+    quint32 max = 0;
+    bool alike = true;
+    for (quint32 c : wide) {
+        max = std::max(max, c);
+        alike = alike && c == wide.front();
+    }
+    if (alike) {
+        FConstant = wide.empty() ? 0 : wide.front();
+        FWidth = 0;
+    } else if (max <= 0xFF) {
+        FBytes.assign(wide.begin(), wide.end());
+        FWidth = 1;
+    } else if (max <= 0xFFFF) {
+        FHalves.assign(wide.begin(), wide.end());
+        FWidth = 2;
+    } else {
+        FWide.shrink_to_fit();
+        return;
+    }
+    Release(FWide);
+}
+
+size_t TCodes::Bytes() const
+{
+    return FWide.capacity() * 4 + FHalves.capacity() * 2 + FBytes.capacity();
+}
+
 bool TCacheColumn::IsNull(int row) const
 {
-    switch (FKind) {
-    case TKind::Int: return FInts[size_t(row)] == NullInt;
-    case TKind::Real: return std::isnan(FReals[size_t(row)]);
-    case TKind::Text: return FTexts[size_t(row)].isNull();
-    case TKind::Mixed: return FMixed[size_t(row)].isNull();
-    }
-    return true;
+    if (FKind == TKind::Mixed)
+        return FMixed[size_t(row)].isNull();
+    return FCodes.Get(size_t(row)) == 0;
 }
 
 TCell TCacheColumn::Cell(int row) const
 {
     switch (FKind) {
     case TKind::Int: {
-        const qint32 v = FInts[size_t(row)];
+        const qint32 v = IntAt(row);
         return v == NullInt ? TCell() : TCell::OfNumber(v);
     }
     case TKind::Real: {
-        const double v = FReals[size_t(row)];
+        const double v = RealAt(row);
         return std::isnan(v) ? TCell() : TCell::OfNumber(v);
     }
     case TKind::Text: {
-        const QString& s = FTexts[size_t(row)];
-        return s.isNull() ? TCell() : TCell::OfText(s);
+        const QString* s = TextAt(row);
+        return s ? TCell::OfText(*s) : TCell();
     }
     case TKind::Mixed:
         return TCell::FromVariant(FMixed[size_t(row)]);
@@ -199,9 +334,9 @@ QVariant TCacheColumn::Raw(int row) const
     if (IsNull(row))
         return QVariant();
     switch (FKind) {
-    case TKind::Int: return QVariant(qlonglong(FInts[size_t(row)]));
-    case TKind::Real: return QVariant(FReals[size_t(row)]);
-    case TKind::Text: return QVariant(FTexts[size_t(row)]);
+    case TKind::Int: return QVariant(qlonglong(IntAt(row)));
+    case TKind::Real: return QVariant(RealAt(row));
+    case TKind::Text: return QVariant(*TextAt(row));
     case TKind::Mixed: return FMixed[size_t(row)];
     }
     return QVariant();
@@ -212,28 +347,31 @@ QVariant TCacheColumn::Value(int row) const
     // An empty stored value always reads as an empty field.
     switch (FRead) {
     case TRead::AsInt: {
-        const qint32 v = FInts[size_t(row)];
+        const qint32 v = IntAt(row);
         return v == NullInt ? QVariant() : QVariant(int(v));
     }
     case TRead::AsBool: {
-        const qint32 v = FInts[size_t(row)];
+        const qint32 v = IntAt(row);
         return v == NullInt ? QVariant() : QVariant(v != 0);
     }
     case TRead::IntAsReal: {
-        const qint32 v = FInts[size_t(row)];
+        const qint32 v = IntAt(row);
         return v == NullInt ? QVariant() : QVariant(double(v));
     }
     case TRead::AsReal: {
-        const double v = FReals[size_t(row)];
+        const double v = RealAt(row);
         return std::isnan(v) ? QVariant() : QVariant(v);
     }
     case TRead::RealCanon: {
-        const double v = FCanon[size_t(row)];
+        const quint32 c = FCodes.Get(size_t(row));
+        if (c == 0)
+            return QVariant();
+        const double v = FCanon.empty() ? FNumbers[c - 1] : FCanon[c - 1];
         return std::isnan(v) ? QVariant() : QVariant(v);
     }
     case TRead::AsText: {
-        const QString& s = FTexts[size_t(row)];
-        return s.isEmpty() ? QVariant() : QVariant(s);
+        const QString* s = TextAt(row);
+        return !s || s->isEmpty() ? QVariant() : QVariant(*s);
     }
     case TRead::Convert:
         break;
@@ -243,53 +381,24 @@ QVariant TCacheColumn::Value(int row) const
     return FDialect->FromStorage(Type, Size, Raw(row));
 }
 
-bool TCacheColumn::ReadInt(int row, qint32& value) const
-{
-    switch (FRead) {
-    case TRead::AsInt:
-    case TRead::IntAsReal: {   // whole numbers: a double of one rounds to itself
-        const qint32 v = FInts[size_t(row)];
-        value = v == NullInt ? 0 : v;
-        return true;
-    }
-    case TRead::AsBool: {
-        const qint32 v = FInts[size_t(row)];
-        value = v == NullInt || v == 0 ? 0 : 1;
-        return true;
-    }
-    default:
-        return false;
-    }
-}
-
-bool TCacheColumn::ReadText(int row, QString& value) const
-{
-    if (FRead != TRead::AsText)
-        return false;
-    const QString& s = FTexts[size_t(row)];
-    value = s.isEmpty() ? QString() : s;
-    return true;
-}
-
 int TCacheColumn::Compare(int row, const TCell& k) const
 {
     switch (FKind) {
     case TKind::Int: {
-        const qint32 v = FInts[size_t(row)];
+        const qint32 v = IntAt(row);
         if (v != NullInt)
             return CompareNumberWith(v, k);
         break;
     }
     case TKind::Real: {
-        const double v = FReals[size_t(row)];
+        const double v = RealAt(row);
         if (!std::isnan(v))
             return CompareNumberWith(v, k);
         break;
     }
     case TKind::Text: {
-        const QString& s = FTexts[size_t(row)];
-        if (!s.isNull())
-            return CompareTextWith(s, k);
+        if (const QString* s = TextAt(row))
+            return CompareTextWith(*s, k);
         break;
     }
     case TKind::Mixed: {
@@ -305,12 +414,56 @@ int TCacheColumn::Compare(int row, const TCell& k) const
 bool TCacheColumn::Equals(int row, const TCell& k) const
 {
     if (FKind == TKind::Text && k.Class == TCell::TClass::Text) {
-        const QString& s = FTexts[size_t(row)];
-        if (!s.isNull())
-            return s.size() == k.Text.size() && s == k.Text;
+        if (const QString* s = TextAt(row))
+            return s->size() == k.Text.size() && *s == k.Text;
         return TextLike && k.Text.isEmpty();
     }
+    if (FKind == TKind::Int && k.Class == TCell::TClass::Number) {
+        const qint32 v = IntAt(row);
+        return v != NullInt ? double(v) == k.Number : (!TextLike && k.Number == 0);
+    }
     return Compare(row, k) == 0;
+}
+
+qint32 TCacheColumn::AddText(const QString& text)
+{
+    FDict.push_back(text.isEmpty() ? EmptyText : text);
+    return qint32(FDict.size() - 1);
+}
+
+quint32 TCacheColumn::NumberCode(double value)
+{
+    if (FNumberCodes.isEmpty() && FKind == TKind::Real && FValues > 0 && FRead != TRead::Convert) {
+        // A changed row of a finished column: no index of the values is kept for it.
+        const quint64 bits = std::bit_cast<quint64>(value);
+        for (size_t i = 0; i < FNumbers.size(); ++i)
+            if (std::bit_cast<quint64>(FNumbers[i]) == bits)
+                return quint32(i + 1);
+        FNumbers.push_back(value);
+        return quint32(FNumbers.size());
+    }
+    if (FNumberCodes.isEmpty())
+        for (size_t i = 0; i < FNumbers.size(); ++i)
+            FNumberCodes.insert(std::bit_cast<quint64>(FNumbers[i]), quint32(i + 1));
+    const quint64 bits = std::bit_cast<quint64>(value);
+    auto it = FNumberCodes.constFind(bits);
+    if (it != FNumberCodes.constEnd())
+        return *it;
+    FNumbers.push_back(value);
+    return *FNumberCodes.insert(bits, quint32(FNumbers.size()));
+}
+
+// Back to the form that takes any value: integer codes from the wide base.
+void TCacheColumn::Unpack()
+{
+    std::vector<quint32>& codes = FCodes.Wide();
+    if (FKind == TKind::Int && FBase != WideBase) {
+        const quint32 shift = FBase - WideBase;
+        for (quint32& c : codes)
+            if (c != 0)
+                c += shift;
+        FBase = WideBase;
+    }
 }
 
 void TCacheColumn::Set(int row, const QVariant& raw)
@@ -320,13 +473,9 @@ void TCacheColumn::Set(int row, const QVariant& raw)
         FMixed[i] = raw;
         return;
     }
+    Unpack();
     if (raw.isNull()) {
-        switch (FKind) {
-        case TKind::Int: FInts[i] = NullInt; break;
-        case TKind::Real: FReals[i] = std::nan(""); break;
-        case TKind::Text: FTexts[i] = QString(); break;
-        case TKind::Mixed: break;
-        }
+        FCodes.Set(i, 0);
         return;
     }
     const int id = raw.metaType().id();
@@ -335,25 +484,28 @@ void TCacheColumn::Set(int row, const QVariant& raw)
     if (integer) {
         const qint64 n = raw.toLongLong();
         if (FKind == TKind::Int && n > NullInt && n <= std::numeric_limits<qint32>::max()) {
-            FInts[i] = qint32(n);
+            FCodes.Set(i, quint32(qint32(n)) - FBase);
             return;
         }
         if (FKind == TKind::Int && std::fabs(double(n)) <= ExactIntegers)
             ToReal();
         if (FKind == TKind::Real && std::fabs(double(n)) <= ExactIntegers) {
-            FReals[i] = double(n);
+            FCodes.Set(i, NumberCode(double(n) == 0 ? 0.0 : double(n)));
             return;
         }
     } else if (id == QMetaType::Double || id == QMetaType::Float) {
         if (FKind == TKind::Int)
             ToReal();
         if (FKind == TKind::Real && !std::isnan(raw.toDouble())) {
-            FReals[i] = raw.toDouble();
+            FCodes.Set(i, NumberCode(raw.toDouble()));
             return;
         }
     } else if (id == QMetaType::QString && FKind == TKind::Text) {
         const QString text = raw.toString();
-        FTexts[i] = text.isEmpty() ? EmptyText : text;
+        const QString* old = TextAt(row);
+        if (old && *old == (text.isEmpty() ? EmptyText : text))
+            return;
+        FCodes.Set(i, quint32(AddText(text)) + 1);
         return;
     }
     ToMixed();
@@ -362,125 +514,183 @@ void TCacheColumn::Set(int row, const QVariant& raw)
 
 void TCacheColumn::Reserve(int rows)
 {
-    FInts.reserve(size_t(rows));
+    FCodes.Reserve(size_t(rows));
+}
+
+int TCacheColumn::Count() const
+{
+    return FKind == TKind::Mixed ? int(FMixed.size()) : int(FCodes.Size());
 }
 
 void TCacheColumn::ToReal()
 {
-    FReals.reserve(FInts.capacity());
-    for (qint32 v : FInts)
-        FReals.push_back(v == NullInt ? std::nan("") : double(v));
-    FInts = {};
+    Unpack();
+    std::vector<quint32>& codes = FCodes.Wide();
+    for (quint32& c : codes)
+        if (c != 0)
+            c = NumberCode(double(qint32(c + FBase)));
     FKind = TKind::Real;
 }
 
 void TCacheColumn::ToMixed()
 {
-    const int n = FKind == TKind::Int ? int(FInts.size()) : FKind == TKind::Real ? int(FReals.size()) : int(FTexts.size());
-    FMixed.reserve(size_t(n));
+    const int n = Count();
+    std::vector<QVariant> mixed;
+    mixed.reserve(size_t(n));
     for (int i = 0; i < n; ++i)
-        FMixed.push_back(Raw(i));
-    FInts = {};
-    FReals = {};
-    FTexts = {};
+        mixed.push_back(Raw(i));
+    FMixed = std::move(mixed);
+    FCodes = TCodes();
+    Release(FNumbers);
+    Release(FCanon);
+    FCanonChecked = 0;
+    FNumberCodes.clear();
     FKind = TKind::Mixed;
 }
 
-void TCacheColumn::Append(const QVariant& raw, QHash<QString, QString>& texts)
+// Only empty values so far: the first value decides the kind.
+void TCacheColumn::Restart(TKind kind, int count)
 {
-    const int count = FKind == TKind::Int ? int(FInts.size())
-                    : FKind == TKind::Real ? int(FReals.size())
-                    : FKind == TKind::Text ? int(FTexts.size()) : int(FMixed.size());
-    if (raw.isNull()) {
-        switch (FKind) {
-        case TKind::Int: FInts.push_back(NullInt); break;
-        case TKind::Real: FReals.push_back(std::nan("")); break;
-        case TKind::Text: FTexts.push_back(QString()); break;
-        case TKind::Mixed: FMixed.push_back(QVariant()); break;
-        }
-        return;
+    FKind = kind;
+    FBase = WideBase;
+    Release(FMixed);
+    if (kind == TKind::Mixed) {
+        FCodes = TCodes();
+        FMixed.assign(size_t(count), QVariant());
+    } else {
+        FCodes.Assign(size_t(count), 0);
     }
-    // Only empty values so far: the first value decides the kind.
-    auto restart = [&](TKind kind) {
-        FInts = {};
-        FReals = {};
-        FTexts = {};
-        FMixed = {};
-        FKind = kind;
-        switch (kind) {
-        case TKind::Int: FInts.assign(size_t(count), NullInt); break;
-        case TKind::Real: FReals.assign(size_t(count), std::nan("")); break;
-        case TKind::Text: FTexts.assign(size_t(count), QString()); break;
-        case TKind::Mixed: FMixed.assign(size_t(count), QVariant()); break;
-        }
-    };
-    ++FValues;
-    const int id = raw.metaType().id();
-    const bool integer = id == QMetaType::LongLong || id == QMetaType::Int || id == QMetaType::UInt
-                      || id == QMetaType::ULongLong || id == QMetaType::Short || id == QMetaType::UShort;
-    if (integer && id != QMetaType::ULongLong) {
-        const qint64 n = raw.toLongLong();
-        if (FValues == 1 && FKind != TKind::Int)
-            restart(TKind::Int);
-        if (FKind == TKind::Int) {
-            if (n > NullInt && n <= std::numeric_limits<qint32>::max()) {
-                FInts.push_back(qint32(n));
-                return;
-            }
-            if (std::fabs(double(n)) <= ExactIntegers)
-                ToReal();
-            else
-                ToMixed();
-        }
-        if (FKind == TKind::Real && std::fabs(double(n)) <= ExactIntegers) {
-            FReals.push_back(double(n));
+}
+
+void TCacheColumn::AppendOtherInt(qint64 n)
+{
+    if (++FValues == 1 && FKind != TKind::Int)
+        Restart(TKind::Int, Count());
+    if (FKind == TKind::Int) {
+        if (n > NullInt && n <= std::numeric_limits<qint32>::max()) {
+            if (FBase != WideBase)
+                Unpack();
+            FCodes.Push(quint32(qint32(n)) - FBase);
             return;
         }
-        if (FKind != TKind::Mixed)
+        if (std::fabs(double(n)) <= ExactIntegers)
+            ToReal();
+        else
             ToMixed();
-        FMixed.push_back(raw);
+    }
+    if (FKind == TKind::Real && std::fabs(double(n)) <= ExactIntegers) {
+        FCodes.Push(NumberCode(double(n) == 0 ? 0.0 : double(n)));
+        return;
+    }
+    if (FKind != TKind::Mixed)
+        ToMixed();
+    FMixed.push_back(QVariant(qlonglong(n)));
+}
+
+void TCacheColumn::AppendReal(double d)
+{
+    if (++FValues == 1 && FKind != TKind::Real)
+        Restart(TKind::Real, Count());
+    if (FKind == TKind::Int)
+        ToReal();
+    if (FKind == TKind::Real && !std::isnan(d)) {
+        FCodes.Push(NumberCode(d));
+        return;
+    }
+    if (FKind != TKind::Mixed)
+        ToMixed();
+    FMixed.push_back(QVariant(d));
+}
+
+void TCacheColumn::AppendOtherTextId(qint32 id)
+{
+    if (++FValues == 1 && FKind != TKind::Text)
+        Restart(TKind::Text, Count());
+    if (FKind == TKind::Text) {
+        FCodes.Push(quint32(id) + 1);
+        return;
+    }
+    if (FKind != TKind::Mixed)
+        ToMixed();
+    FMixed.push_back(QVariant(FDict[size_t(id)]));
+}
+
+void TCacheColumn::Append(const QVariant& raw, QHash<QString, qint32>& texts)
+{
+    if (raw.isNull()) {
+        AppendNull();
+        return;
+    }
+    const int id = raw.metaType().id();
+    const bool integer = id == QMetaType::LongLong || id == QMetaType::Int || id == QMetaType::UInt
+                      || id == QMetaType::Short || id == QMetaType::UShort;
+    if (integer) {
+        AppendInt(raw.toLongLong());
         return;
     }
     if (id == QMetaType::Double || id == QMetaType::Float) {
-        const double d = raw.toDouble();
-        if (FValues == 1 && FKind != TKind::Real)
-            restart(TKind::Real);
-        if (FKind == TKind::Int)
-            ToReal();
-        if (FKind == TKind::Real && !std::isnan(d)) {
-            FReals.push_back(d);
-            return;
-        }
-        if (FKind != TKind::Mixed)
-            ToMixed();
-        FMixed.push_back(raw);
+        AppendReal(raw.toDouble());
         return;
     }
     if (id == QMetaType::QString) {
-        if (FValues == 1 && FKind != TKind::Text)
-            restart(TKind::Text);
-        if (FKind == TKind::Text) {
-            QString s = raw.toString();
-            if (s.isEmpty()) {
-                FTexts.push_back(EmptyText);
-                return;
-            }
-            // Codes and colours repeat across rows: one copy of each text.
-            auto it = texts.constFind(s);
-            if (it != texts.constEnd()) {
-                FTexts.push_back(*it);
-            } else {
-                texts.insert(s, s);
-                FTexts.push_back(s);
-            }
-            return;
-        }
+        // Codes and colours repeat across rows: one copy of each text.
+        const QString s = raw.toString();
+        auto it = texts.constFind(s);
+        if (it == texts.constEnd())
+            it = texts.insert(s, AddText(s));
+        AppendTextId(*it);
+        return;
     }
-    if (FValues == 1 && FKind != TKind::Mixed)
-        restart(TKind::Mixed);
+    if (++FValues == 1 && FKind != TKind::Mixed)
+        Restart(TKind::Mixed, Count());
     if (FKind != TKind::Mixed)
         ToMixed();
     FMixed.push_back(raw);
+}
+
+bool TCacheColumn::Ranks(std::vector<quint32>& ranks) const
+{
+    const size_t n = FCodes.Size();
+    ranks.resize(n);
+    if (FKind == TKind::Int) {
+        // The codes grow with the values; NULL is 0.
+        for (size_t i = 0; i < n; ++i)
+            ranks[i] = FCodes.Get(i);
+        return true;
+    }
+    if (FKind == TKind::Mixed) {
+        ranks.clear();
+        return false;
+    }
+    const size_t values = FKind == TKind::Real ? FNumbers.size() : FDict.size();
+    std::vector<quint32> byValue(values);
+    for (size_t k = 0; k < values; ++k)
+        byValue[k] = quint32(k);
+    auto less = [&](quint32 a, quint32 b) {
+        if (FKind == TKind::Real)
+            return FNumbers[a] < FNumbers[b];
+        return CompareCodePoints(FDict[a], FDict[b]) < 0;
+    };
+    std::sort(byValue.begin(), byValue.end(), less);
+    std::vector<quint32> rankOf(values + 1, 0);
+    quint32 rank = 0;
+    for (size_t k = 0; k < values; ++k) {
+        if (k == 0 || less(byValue[k - 1], byValue[k]))
+            ++rank;
+        rankOf[byValue[k] + 1] = rank;
+    }
+    for (size_t i = 0; i < n; ++i)
+        ranks[i] = rankOf[FCodes.Get(i)];
+    return true;
+}
+
+size_t TCacheColumn::Bytes() const
+{
+    size_t n = FCodes.Bytes() + FNumbers.capacity() * sizeof(double) + FCanon.capacity() * sizeof(double)
+             + FMixed.capacity() * sizeof(QVariant) + FDict.capacity() * sizeof(QString) + size_t(FNumberCodes.capacity()) * 24;
+    for (const QString& s : FDict)
+        n += size_t(s.capacity()) * 2 + 32;
+    return n;
 }
 
 void TCacheColumn::Finish(const TSqlDialect& dialect)
@@ -488,18 +698,33 @@ void TCacheColumn::Finish(const TSqlDialect& dialect)
     FDialect = &dialect;
     TextLike = IsTextLikeType(Type);
     FRead = TRead::Convert;
-    FCanon = {};
+    FNumberCodes.clear();
+    FNumberCodes.squeeze();
     switch (FKind) {
-    case TKind::Int:
+    case TKind::Int: {
+        // The smallest code becomes 1, so that the codes take as few bytes as they can.
+        Unpack();
+        std::vector<quint32>& codes = FCodes.Wide();
+        quint32 low = 0;
+        qint32 min = 0, max = 0;
+        for (quint32 c : codes)
+            if (c != 0 && (low == 0 || c < low))
+                low = c;
+        for (quint32 c : codes)
+            if (c != 0)
+                max = std::max(max, qint32(c + FBase));
+        if (low != 0) {
+            min = qint32(low + FBase);
+            for (quint32& c : codes)
+                if (c != 0)
+                    c -= low - 1;
+            FBase += low - 1;
+        }
         switch (Type) {
-        case TFieldType::SmallInt: {
-            bool fits = true;
-            for (qint32 v : FInts)
-                fits = fits && (v == NullInt || (v >= -32768 && v <= 32767));
-            if (fits)
+        case TFieldType::SmallInt:
+            if (low == 0 || (min >= -32768 && max <= 32767))
                 FRead = TRead::AsInt;
             break;
-        }
         case TFieldType::Integer:
         case TFieldType::AutoInc:
             FRead = TRead::AsInt;
@@ -516,30 +741,30 @@ void TCacheColumn::Finish(const TSqlDialect& dialect)
             break;
         }
         break;
+    }
     case TKind::Real:
         if (Type == TFieldType::Float) {
             FRead = TRead::AsReal;
         } else if (Type == TFieldType::Decimal || Type == TFieldType::Money) {
-            // Rounded to the field as the engine reads it; few distinct values per column.
-            QHash<double, double> memo;
-            FCanon.reserve(FReals.size());
-            for (double v : FReals) {
-                if (std::isnan(v)) {
-                    FCanon.push_back(v);
-                    continue;
-                }
-                auto it = memo.constFind(v);
-                if (it == memo.constEnd())
-                    it = memo.insert(v, dialect.FromStorage(Type, Size, QVariant(v)).toDouble());
-                FCanon.push_back(*it);
+            // Rounded to the field as the engine reads it, once per distinct value (the values
+            // added since the last time); kept apart only when some value reads otherwise than
+            // it is stored.
+            for (size_t k = FCanonChecked; k < FNumbers.size(); ++k) {
+                const double v = FNumbers[k];
+                const double r = dialect.FromStorage(Type, Size, QVariant(v)).toDouble();
+                if (FCanon.empty() && std::bit_cast<quint64>(r) != std::bit_cast<quint64>(v))
+                    FCanon.assign(FNumbers.begin(), FNumbers.begin() + qsizetype(k));
+                if (!FCanon.empty())
+                    FCanon.push_back(r);
             }
+            FCanonChecked = FNumbers.size();
             FRead = TRead::RealCanon;
         }
         break;
     case TKind::Text:
         if (Type == TFieldType::String) {
             bool fits = true;
-            for (const QString& s : FTexts)
+            for (const QString& s : FDict)
                 fits = fits && (Size <= 0 || s.size() <= Size);
             if (fits)
                 FRead = TRead::AsText;
@@ -548,6 +773,8 @@ void TCacheColumn::Finish(const TSqlDialect& dialect)
     case TKind::Mixed:
         break;
     }
+    if (FKind != TKind::Mixed)
+        FCodes.Pack();
 }
 
 // =============================================================================================
@@ -600,6 +827,315 @@ TMemFilter PrepareFilter(const TBoundFilter& bound, const std::vector<int>& fiel
 // =============================================================================================
 // Rows
 
+namespace {
+
+// Statements of the C interface, finalized however the reading ends.
+struct TStatement {
+    sqlite3_stmt* Stmt = nullptr;
+    ~TStatement() { sqlite3_finalize(Stmt); }
+};
+
+// The message Qt's driver would give, its code kept as for every failed statement.
+[[noreturn]] void FailRead(const TTableDef& def, sqlite3* handle)
+{
+    const QSqlError error(QString(), QString::fromUtf8(sqlite3_errmsg(handle)), QSqlError::StatementError,
+                          QString::number(sqlite3_errcode(handle)));
+    throw EValtrixError(QStringLiteral("Ошибка чтения таблицы [%1]!\r\n(%2)").arg(def.FileName, SqlErrorText(error)));
+}
+
+// The fingerprint of a row: its values as stored, so that a later reading finds the rows that
+// changed without comparing every value.
+// Each step is a bijection of the fingerprint so far, so that a change of a single value always
+// changes it; texts and blobs enter by their hash.
+constexpr quint64 RowSeed = 0x84222325CBF29CE4ull;
+inline quint64 MixCell(quint64 row, quint64 tag, quint64 payload)
+{
+    const quint64 z = (row ^ (payload + tag * 0xD6E8FEB86659FD93ull)) * 0x9E3779B97F4A7C15ull;
+    return (z << 27) | (z >> 37);
+}
+
+// The connection's lock, held while a statement's rows are read: the values are then taken
+// from the row as it stands, without a lock per call.
+struct TLocked {
+    sqlite3_mutex* Mutex;
+    explicit TLocked(sqlite3* handle) : Mutex(sqlite3_db_mutex(handle)) { sqlite3_mutex_enter(Mutex); }
+    ~TLocked() { sqlite3_mutex_leave(Mutex); }
+    TLocked(const TLocked&) = delete;
+    TLocked& operator=(const TLocked&) = delete;
+};
+
+// One value of the statement's row for the fingerprint.
+quint64 MixValue(quint64 row, sqlite3_value* v, int type)
+{
+    switch (type) {
+    case SQLITE_INTEGER:
+        return MixCell(row, 1, quint64(sqlite3_value_int64(v)));
+    case SQLITE_FLOAT:
+        return MixCell(row, 2, std::bit_cast<quint64>(sqlite3_value_double(v)));
+    case SQLITE_NULL:
+        return MixCell(row, 0, 0);
+    case SQLITE_BLOB:
+        return MixCell(row, 4, qHashBits(sqlite3_value_blob(v), size_t(sqlite3_value_bytes(v)), 0));
+    default: {
+        const unsigned char* p = sqlite3_value_text(v);
+        return MixCell(row, 3, qHashBits(p, size_t(sqlite3_value_bytes(v)), 0));
+    }
+    }
+}
+
+// The same fingerprint of a value as Qt's driver gives it.
+quint64 MixVariant(quint64 row, const QVariant& v)
+{
+    if (v.isNull())
+        return MixCell(row, 0, 0);
+    switch (v.metaType().id()) {
+    case QMetaType::LongLong:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+        return MixCell(row, 1, quint64(v.toLongLong()));
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return MixCell(row, 2, std::bit_cast<quint64>(v.toDouble()));
+    case QMetaType::QByteArray: {
+        const QByteArray b = v.toByteArray();
+        return MixCell(row, 4, qHashBits(b.constData(), size_t(b.size()), 0));
+    }
+    case QMetaType::QString: {
+        const QByteArray b = v.toString().toUtf8();
+        return MixCell(row, 3, qHashBits(b.constData(), size_t(b.size()), 0));
+    }
+    default:
+        return MixCell(row, 5, 0);   // never read from SQLite: such a row is always read again
+    }
+}
+
+// A value of the statement's row as Qt's driver gives it.
+QVariant ValueVariant(sqlite3_value* v)
+{
+    switch (sqlite3_value_type(v)) {
+    case SQLITE_INTEGER: return QVariant(qlonglong(sqlite3_value_int64(v)));
+    case SQLITE_FLOAT: return QVariant(sqlite3_value_double(v));
+    case SQLITE_NULL: return QVariant();
+    case SQLITE_BLOB: {
+        const char* p = static_cast<const char*>(sqlite3_value_blob(v));
+        return QVariant(QByteArray(p, sqlite3_value_bytes(v)));
+    }
+    default: {
+        const void* wide = sqlite3_value_text16(v);
+        return QVariant(QString(static_cast<const QChar*>(wide), sqlite3_value_bytes16(v) / 2));
+    }
+    }
+}
+
+bool Prepare(sqlite3* handle, const QString& sql, TStatement& st)
+{
+    const QByteArray text = sql.toUtf8();
+    return sqlite3_prepare_v2(handle, text.constData(), int(text.size()), &st.Stmt, nullptr) == SQLITE_OK;
+}
+
+// Reads the rows straight from SQLite: the values as Qt's driver would give them, without the
+// QVariant and the UTF-16 copy of every cell.
+void LoadSqlite(TCacheData& data, sqlite3* handle, const QString& sql, const QString& rowId, const TTableDef& def,
+                std::vector<quint64>& hashes)
+{
+    TStatement st;
+    if (!Prepare(handle, sql, st))
+        FailRead(def, handle);
+    const int n = int(data.Columns.size());
+    std::vector<TUtf8Interner> interners(static_cast<size_t>(n));
+    std::vector<QHash<QString, qint32>> others(static_cast<size_t>(n));
+    TLocked locked(handle);
+    // The largest rowid, which the b-tree knows at once, tells about how many rows come.
+    {
+        TStatement last;
+        if (Prepare(handle, QStringLiteral("SELECT max(%1) FROM %2").arg(rowId, QuoteIdent(def.SqlName())), last)
+            && sqlite3_step(last.Stmt) == SQLITE_ROW) {
+            const qint64 rows = std::clamp<qint64>(sqlite3_column_int64(last.Stmt, 0), 0, 1 << 22);
+            data.RowIds.reserve(size_t(rows));
+            hashes.reserve(size_t(rows));
+            for (TCacheColumn& c : data.Columns)
+                c.Reserve(int(rows));
+        }
+    }
+    for (;;) {
+        const int rc = sqlite3_step(st.Stmt);
+        if (rc == SQLITE_DONE)
+            break;
+        if (rc != SQLITE_ROW)
+            FailRead(def, handle);
+        data.RowIds.push_back(sqlite3_column_int64(st.Stmt, 0));
+        quint64 hash = RowSeed;
+        for (int c = 0; c < n; ++c) {
+            TCacheColumn& column = data.Columns[size_t(c)];
+            sqlite3_value* v = sqlite3_column_value(st.Stmt, c + 1);
+            const int type = sqlite3_value_type(v);
+            // The fingerprint as MixValue makes it, with each value taken once.
+            switch (type) {
+            case SQLITE_INTEGER: {
+                const qint64 x = sqlite3_value_int64(v);
+                hash = MixCell(hash, 1, quint64(x));
+                column.AppendInt(x);
+                break;
+            }
+            case SQLITE_FLOAT: {
+                const double x = sqlite3_value_double(v);
+                hash = MixCell(hash, 2, std::bit_cast<quint64>(x));
+                column.AppendReal(x);
+                break;
+            }
+            case SQLITE_NULL:
+                hash = MixCell(hash, 0, 0);
+                column.AppendNull();
+                break;
+            case SQLITE_BLOB:
+                hash = MixValue(hash, v, type);
+                column.Append(ValueVariant(v), others[size_t(c)]);
+                break;
+            default: {
+                const char* p = reinterpret_cast<const char*>(sqlite3_value_text(v));
+                const int bytes = sqlite3_value_bytes(v);
+                const size_t textHash = qHashBits(p, size_t(bytes), 0);
+                hash = MixCell(hash, 3, textHash);
+                column.AppendTextId(interners[size_t(c)].Intern(p, bytes, textHash, [&] {
+                    // The text as the driver converts it.
+                    const void* wide = sqlite3_value_text16(v);
+                    const int units = sqlite3_value_bytes16(v) / 2;
+                    return column.AddText(QString(static_cast<const QChar*>(wide), units));
+                }));
+                break;
+            }
+            }
+        }
+        hashes.push_back(hash);
+    }
+}
+
+// Every row with its data fields, by rowid.
+QString SelectSql(const TTableDef& def, const TSqlDialect& dialect)
+{
+    QStringList columns;
+    for (const TFieldDef& f : def.Fields)
+        if (f.Kind == TFieldKind::Data)
+            columns.append(QuoteIdent(f.Name));
+    return QStringLiteral("SELECT %1%2 FROM %3 ORDER BY %1")
+        .arg(dialect.RowId(), columns.isEmpty() ? QString() : QStringLiteral(", ") + columns.join(QLatin1String(", ")),
+             QuoteIdent(def.SqlName()));
+}
+
+} // namespace
+
+namespace {
+
+// A comparison of a table's rows with their fingerprints, made inside SQLite by a function of
+// the connection: the rows pass through it in rowid order, and only those that changed come out.
+struct TFingerprintScan {
+    const std::vector<qint64>* RowIds = nullptr;
+    const std::vector<quint64>* Hashes = nullptr;
+    size_t Next = 0;
+    size_t Most = 0;
+    std::vector<std::pair<size_t, quint64>> Changed;   // row, its fingerprint now
+};
+thread_local TFingerprintScan* CurrentScan = nullptr;
+const char* const ScanFunction = "vx_row_changed";
+
+void RowChanged(sqlite3_context* context, int argc, sqlite3_value** argv)
+{
+    TFingerprintScan* scan = CurrentScan;
+    const size_t i = scan ? scan->Next++ : 0;
+    // Rows added, removed or out of order, or too many changed: the table is read whole.
+    if (!scan || argc < 1 || i >= scan->RowIds->size() || (*scan->RowIds)[i] != sqlite3_value_int64(argv[0])) {
+        sqlite3_result_error(context, "rows moved", -1);
+        return;
+    }
+    quint64 hash = RowSeed;
+    for (int c = 1; c < argc; ++c)
+        hash = MixValue(hash, argv[c], sqlite3_value_type(argv[c]));
+    if (hash == (*scan->Hashes)[i]) {
+        sqlite3_result_int(context, 0);
+        return;
+    }
+    if (scan->Changed.size() >= scan->Most) {
+        sqlite3_result_error(context, "many rows changed", -1);
+        return;
+    }
+    scan->Changed.emplace_back(i, hash);
+    sqlite3_result_int(context, 1);
+}
+
+bool PrepareScan(sqlite3* handle, const QString& sql, TStatement& st)
+{
+    if (Prepare(handle, sql, st))
+        return true;
+    sqlite3_finalize(st.Stmt);
+    st.Stmt = nullptr;
+    // The function is the connection's from its first use on.
+    if (sqlite3_create_function_v2(handle, ScanFunction, -1, SQLITE_UTF8, nullptr, RowChanged, nullptr, nullptr, nullptr) != SQLITE_OK)
+        return false;
+    return Prepare(handle, sql, st);
+}
+
+} // namespace
+
+bool TCacheData::Refresh(QSqlDatabase db, const TTableDef& def, const TSqlDialect& dialect)
+{
+    sqlite3* handle = SqliteHandle(db);
+    if (!handle || FRowHashes.size() != RowIds.size())
+        return false;
+    QStringList columns;
+    for (const TFieldDef& f : def.Fields)
+        if (f.Kind == TFieldKind::Data)
+            columns.append(QuoteIdent(f.Name));
+    const QString list = columns.join(QLatin1String(", "));
+    const QString table = QuoteIdent(def.SqlName());
+    TStatement scanSt;
+    if (!PrepareScan(handle, QStringLiteral("SELECT %1 FROM %2 WHERE %3(%1%4) ORDER BY %1")
+                                 .arg(dialect.RowId(), table, QLatin1String(ScanFunction), list.isEmpty() ? QString() : QStringLiteral(", ") + list),
+                     scanSt))
+        return false;
+    TFingerprintScan scan;
+    scan.RowIds = &RowIds;
+    scan.Hashes = &FRowHashes;
+    // Each changed row costs a pass over the changed columns: many are read faster whole.
+    scan.Most = 64;
+    TLocked locked(handle);
+    CurrentScan = &scan;
+    int rc;
+    while ((rc = sqlite3_step(scanSt.Stmt)) == SQLITE_ROW) {
+    }
+    CurrentScan = nullptr;
+    if (rc != SQLITE_DONE || scan.Next != RowIds.size())
+        return false;
+    if (scan.Changed.empty())
+        return true;
+    // The changed rows as Qt's driver gives them.
+    const int n = int(columns.size());
+    std::vector<std::vector<QVariant>> values;
+    if (n > 0) {
+        TStatement rowSt;
+        if (!Prepare(handle, QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?").arg(list, table, dialect.RowId()), rowSt))
+            return false;
+        for (const auto& [row, hash] : scan.Changed) {
+            sqlite3_reset(rowSt.Stmt);
+            sqlite3_bind_int64(rowSt.Stmt, 1, RowIds[row]);
+            if (sqlite3_step(rowSt.Stmt) != SQLITE_ROW)
+                return false;
+            std::vector<QVariant> raw(static_cast<size_t>(n));
+            for (int c = 0; c < n; ++c)
+                raw[size_t(c)] = ValueVariant(sqlite3_column_value(rowSt.Stmt, c));
+            values.push_back(std::move(raw));
+        }
+    }
+    for (size_t k = 0; k < scan.Changed.size(); ++k) {
+        const auto& [row, hash] = scan.Changed[k];
+        if (n > 0)
+            PutRow(RowIds[row], values[k], dialect);
+        FRowHashes[row] = hash;
+    }
+    return true;
+}
+
 std::shared_ptr<TCacheData> TCacheData::Load(QSqlDatabase db, const TTableDef& def, const TSqlDialect& dialect)
 {
     auto data = std::make_shared<TCacheData>();
@@ -613,25 +1149,31 @@ std::shared_ptr<TCacheData> TCacheData::Load(QSqlDatabase db, const TTableDef& d
         c.Size = f.Size;
         data->Columns.push_back(std::move(c));
     }
-    const QString sql = QStringLiteral("SELECT %1%2 FROM %3 ORDER BY %1")
-                            .arg(dialect.RowId(), columns.isEmpty() ? QString() : QStringLiteral(", ") + columns.join(QLatin1String(", ")),
-                                 QuoteIdent(def.SqlName()));
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
-    if (!q.prepare(sql) || !q.exec())
-        throw EValtrixError(QStringLiteral("Ошибка чтения таблицы [%1]!\r\n(%2)").arg(def.FileName, SqlErrorText(q.lastError())));
+    const QString sql = SelectSql(def, dialect);
     const int n = int(data->Columns.size());
-    std::vector<QHash<QString, QString>> texts(static_cast<size_t>(n));
-    while (q.next()) {
-        data->RowIds.push_back(q.value(0).toLongLong());
-        for (int c = 0; c < n; ++c)
-            data->Columns[size_t(c)].Append(q.value(c + 1), texts[size_t(c)]);
+    if (sqlite3* handle = SqliteHandle(db)) {
+        LoadSqlite(*data, handle, sql, dialect.RowId(), def, data->FRowHashes);
+    } else {
+        QSqlQuery q(db);
+        q.setForwardOnly(true);
+        if (!q.prepare(sql) || !q.exec())
+            throw EValtrixError(QStringLiteral("Ошибка чтения таблицы [%1]!\r\n(%2)").arg(def.FileName, SqlErrorText(q.lastError())));
+        std::vector<QHash<QString, qint32>> texts(static_cast<size_t>(n));
+        while (q.next()) {
+            data->RowIds.push_back(q.value(0).toLongLong());
+            for (int c = 0; c < n; ++c)
+                data->Columns[size_t(c)].Append(q.value(c + 1), texts[size_t(c)]);
+        }
+        if (q.lastError().isValid())
+            throw EValtrixError(QStringLiteral("Ошибка чтения таблицы [%1]!\r\n(%2)").arg(def.FileName, SqlErrorText(q.lastError())));
+        q.finish();
     }
-    if (q.lastError().isValid())
-        throw EValtrixError(QStringLiteral("Ошибка чтения таблицы [%1]!\r\n(%2)").arg(def.FileName, SqlErrorText(q.lastError())));
-    q.finish();
     for (TCacheColumn& c : data->Columns)
         c.Finish(dialect);
+    if (data->RowIds.capacity() > data->RowIds.size() + data->RowIds.size() / 8 + 64) {
+        data->RowIds.shrink_to_fit();
+        data->FRowHashes.shrink_to_fit();
+    }
 
     const qint64 rows = qint64(data->RowIds.size());
     const qint64 last = rows == 0 ? 0 : data->RowIds.back();
@@ -645,6 +1187,23 @@ std::shared_ptr<TCacheData> TCacheData::Load(QSqlDatabase db, const TTableDef& d
             data->FRowOfSparse.insert(data->RowIds[size_t(i)], i);
     }
     return data;
+}
+
+size_t TCacheData::Bytes() const
+{
+    size_t n = RowIds.capacity() * sizeof(qint64) + FRowOfDense.capacity() * sizeof(int) + size_t(FRowOfSparse.capacity()) * 24;
+    for (const TCacheColumn& c : Columns)
+        n += c.Bytes();
+    for (const auto& [key, order] : FOrders) {
+        n += (order->Rows.capacity() + order->Position.capacity()) * sizeof(int);
+        for (const auto& [column, index] : order->Indexes) {
+            n += index.Bytes();
+            index.ForEach([&n](const TCell&, const std::vector<int>& rows) { n += rows.capacity() * sizeof(int); });
+        }
+    }
+    for (const auto& [column, lookup] : FLookups)
+        n += lookup.Bytes();
+    return n;
 }
 
 int TCacheData::RowOf(qint64 rowId) const
@@ -688,16 +1247,28 @@ const std::shared_ptr<TCacheOrder>& TCacheData::Order(const std::vector<int>& co
                 return false;
             });
         } else {
+            // By the rank of each row's value in its column where the column gives one.
+            std::vector<std::vector<quint32>> ranks(columns.size());
             std::vector<std::vector<TCell>> keys(columns.size());
             for (size_t k = 0; k < columns.size(); ++k) {
+                const TCacheColumn& c = Columns[size_t(columns[k])];
+                if (c.Ranks(ranks[k]))
+                    continue;
                 keys[k].reserve(size_t(n));
                 for (int i = 0; i < n; ++i)
-                    keys[k].push_back(Columns[size_t(columns[k])].Cell(i));
+                    keys[k].push_back(c.Cell(i));
             }
             std::stable_sort(order->Rows.begin(), order->Rows.end(), [&](int a, int b) {
-                for (size_t k = 0; k < columns.size(); ++k)
+                for (size_t k = 0; k < columns.size(); ++k) {
+                    if (!ranks[k].empty() || keys[k].empty()) {
+                        const quint32 x = ranks[k].empty() ? 0 : ranks[k][size_t(a)], y = ranks[k].empty() ? 0 : ranks[k][size_t(b)];
+                        if (x != y)
+                            return x < y;
+                        continue;
+                    }
                     if (int c = CompareCells(keys[k][size_t(a)], keys[k][size_t(b)]); c != 0)
                         return c < 0;
+                }
                 return false;
             });
         }
@@ -735,12 +1306,21 @@ bool TCacheData::ReadRow(QSqlDatabase db, const TTableDef& def, const TSqlDialec
 void TCacheData::PutRow(qint64 rowId, const std::vector<QVariant>& raw, const TSqlDialect& dialect)
 {
     int row = RowOf(rowId);
+    if (!FRowHashes.empty() || RowIds.empty()) {
+        quint64 hash = RowSeed;
+        for (const QVariant& v : raw)
+            hash = MixVariant(hash, v);
+        if (row < 0)
+            FRowHashes.push_back(hash);
+        else
+            FRowHashes[size_t(row)] = hash;
+    }
     std::vector<bool> changed(Columns.size(), row < 0);
     if (row < 0) {
         // A new row, last by rowid.
         row = RowCount();
         RowIds.push_back(rowId);
-        QHash<QString, QString> texts;
+        QHash<QString, qint32> texts;
         for (size_t c = 0; c < Columns.size(); ++c)
             Columns[c].Append(raw[c], texts);
         if (!FRowOfDense.empty() && rowId >= 0 && rowId < qint64(FRowOfDense.size()) + 1024 + 2 * qint64(RowIds.size())) {
@@ -792,11 +1372,11 @@ const std::vector<int>& TCacheData::IndexRows(TCacheOrder& order, int column, co
         TCellIndex index;
         const TCacheColumn& c = Columns[size_t(column)];
         for (int row : order.Rows)
-            index[c.KeyCell(row)].push_back(row);
+            index.Insert(c.KeyCell(row)).first->push_back(row);
         it = order.Indexes.emplace(column, std::move(index)).first;
     }
-    auto found = it->second.find(key);
-    return found == it->second.end() ? none : found->second;
+    const std::vector<int>* found = it->second.Find(key);
+    return found ? *found : none;
 }
 
 int TCacheData::LookupRow(int column, const TCell& key)
@@ -805,17 +1385,20 @@ int TCacheData::LookupRow(int column, const TCell& key)
         return -1;
     auto it = FLookups.find(column);
     if (it == FLookups.end()) {
-        std::unordered_map<TCell, int, TCellHash> index;
+        TCellMap<int> index;
         const TCacheColumn& c = Columns[size_t(column)];
         for (int row = 0; row < RowCount(); ++row) {
             TCell cell = c.Cell(row);
-            if (cell.Class != TCell::TClass::Null)
-                index.emplace(std::move(cell), row);   // the first row of a key stays
+            if (cell.Class == TCell::TClass::Null)
+                continue;
+            auto [value, made] = index.Insert(std::move(cell));
+            if (made)
+                *value = row;   // the first row of a key stays
         }
         it = FLookups.emplace(column, std::move(index)).first;
     }
-    auto found = it->second.find(key);
-    return found == it->second.end() ? -1 : found->second;
+    const int* found = it->second.Find(key);
+    return found ? *found : -1;
 }
 
 bool TCacheData::Eval(const TMemFilter& f, int term, int row) const

@@ -34,12 +34,81 @@ struct TCell {
     bool operator==(const TCell& other) const;
 };
 size_t qHash(const TCell& cell, size_t seed = 0);
-// For the indexes: not noexcept, so that each node keeps its hash and a probe compares texts
-// only when the hashes agree.
 struct TCellHash {
     size_t operator()(const TCell& cell) const { return qHash(cell, 0); }
 };
-using TCellIndex = std::unordered_map<TCell, std::vector<int>, TCellHash>;
+
+// Values to what is kept for each: open addressing over a power-of-two table of slots, each
+// entry with its hash, so that a probe takes no division and compares values only when the
+// hashes agree.
+template <typename V>
+class TCellMap {
+public:
+    // The entry of the key, made with V() when new; the second is true when it was made.
+    std::pair<V*, bool> Insert(TCell key)
+    {
+        if (2 * (FEntries.size() + 1) > FSlots.size())
+            Grow();
+        const size_t h = qHash(key, 0);
+        const size_t mask = FSlots.size() - 1;
+        for (size_t i = h & mask;; i = (i + 1) & mask) {
+            const qint32 e = FSlots[i];
+            if (e < 0) {
+                FSlots[i] = qint32(FEntries.size());
+                FEntries.push_back(TEntry{h, std::move(key), V()});
+                return {&FEntries.back().Value, true};
+            }
+            TEntry& entry = FEntries[size_t(e)];
+            if (entry.Hash == h && entry.Key == key)
+                return {&entry.Value, false};
+        }
+    }
+    const V* Find(const TCell& key) const
+    {
+        if (FSlots.empty())
+            return nullptr;
+        const size_t h = qHash(key, 0);
+        const size_t mask = FSlots.size() - 1;
+        for (size_t i = h & mask;; i = (i + 1) & mask) {
+            const qint32 e = FSlots[i];
+            if (e < 0)
+                return nullptr;
+            const TEntry& entry = FEntries[size_t(e)];
+            if (entry.Hash == h && entry.Key == key)
+                return &entry.Value;
+        }
+    }
+    size_t Size() const { return FEntries.size(); }
+    size_t Bytes() const { return FSlots.capacity() * sizeof(qint32) + FEntries.capacity() * sizeof(TEntry); }
+    template <typename F>
+    void ForEach(F f) const
+    {
+        for (const TEntry& e : FEntries)
+            f(e.Key, e.Value);
+    }
+
+private:
+    struct TEntry {
+        size_t Hash;
+        TCell Key;
+        V Value;
+    };
+    void Grow()
+    {
+        std::vector<qint32> slots(std::max<size_t>(16, FSlots.size() * 2), -1);
+        const size_t mask = slots.size() - 1;
+        for (size_t e = 0; e < FEntries.size(); ++e) {
+            size_t i = FEntries[e].Hash & mask;
+            while (slots[i] >= 0)
+                i = (i + 1) & mask;
+            slots[i] = qint32(e);
+        }
+        FSlots = std::move(slots);
+    }
+    std::vector<qint32> FSlots;   // entry or -1
+    std::vector<TEntry> FEntries;
+};
+using TCellIndex = TCellMap<std::vector<int>>;
 
 // Texts in code point order, which is the byte order of their UTF-8 form.
 int CompareCodePoints(QStringView a, QStringView b);
@@ -48,7 +117,45 @@ int CompareCells(const TCell& a, const TCell& b);
 // The order keys of a case-insensitive index as the engine sorts them itself.
 int CompareOrderKey(TFieldType type, const QVariant& a, const QVariant& b);
 
-// One data field of every row, as stored.
+// Unsigned codes, one per row, each kept as narrow as the largest code needs: nothing when
+// all are alike, else one, two or four bytes.
+class TCodes {
+public:
+    quint32 Get(size_t i) const
+    {
+        switch (FWidth) {
+        case 0: return FConstant;
+        case 1: return FBytes[i];
+        case 2: return FHalves[i];
+        default: return FWide[i];
+        }
+    }
+    size_t Size() const { return FCount; }
+    Q_ALWAYS_INLINE void Push(quint32 code)
+    {
+        if (FWidth != 4) [[unlikely]]
+            Wide();
+        FWide.push_back(code);
+        ++FCount;
+    }
+    void Set(size_t i, quint32 code);
+    void Assign(size_t count, quint32 code);
+    void Reserve(size_t count);
+    std::vector<quint32>& Wide();   // every code in four bytes, to change them all
+    void Pack();
+    size_t Bytes() const;
+
+private:
+    std::vector<quint32> FWide;
+    std::vector<quint16> FHalves;
+    std::vector<quint8> FBytes;
+    quint32 FConstant = 0;
+    quint8 FWidth = 4;
+    size_t FCount = 0;
+};
+
+// One data field of every row, as stored. Each row holds a code: 0 for NULL, else an integer
+// (the code plus a base) or the number of a value in the column's list of distinct values.
 class TCacheColumn {
 public:
     enum class TKind : quint8 { Int, Real, Text, Mixed };
@@ -64,32 +171,116 @@ public:
     QVariant Raw(int row) const;    // as the database driver gives it
     QVariant Value(int row) const;  // as a field reads it (the canonical form)
     // What AsInteger and AsString of Value give, when the column keeps it so; else false.
-    bool ReadInt(int row, qint32& value) const;
-    bool ReadText(int row, QString& value) const;
+    bool ReadInt(int row, qint32& value) const
+    {
+        switch (FRead) {
+        case TRead::AsInt:
+        case TRead::IntAsReal: {   // whole numbers: a double of one rounds to itself
+            const quint32 c = FCodes.Get(size_t(row));
+            value = c == 0 ? 0 : qint32(c + FBase);
+            return true;
+        }
+        case TRead::AsBool: {
+            const quint32 c = FCodes.Get(size_t(row));
+            value = c == 0 || qint32(c + FBase) == 0 ? 0 : 1;
+            return true;
+        }
+        default:
+            return false;
+        }
+    }
+    bool ReadText(int row, QString& value) const
+    {
+        if (FRead != TRead::AsText)
+            return false;
+        const quint32 c = FCodes.Get(size_t(row));
+        if (c == 0 || FDict[c - 1].isEmpty())
+            value = QString();
+        else
+            value = FDict[c - 1];
+        return true;
+    }
     // row's value against a constant, the empty field as its empty value: <0, 0, >0.
     int Compare(int row, const TCell& constant) const;
     bool Equals(int row, const TCell& constant) const;
 
-    // Loading.
+    // Loading. Texts are kept once per column.
     void Reserve(int rows);
-    void Append(const QVariant& raw, QHash<QString, QString>& texts);
+    void Append(const QVariant& raw, QHash<QString, qint32>& texts);
+    Q_ALWAYS_INLINE void AppendNull()
+    {
+        if (FKind != TKind::Mixed) [[likely]]
+            FCodes.Push(0);
+        else
+            FMixed.push_back(QVariant());
+    }
+    Q_ALWAYS_INLINE void AppendInt(qint64 value)
+    {
+        if (FKind == TKind::Int && FBase == WideBase && value > NullInt && value <= std::numeric_limits<qint32>::max()) [[likely]] {
+            ++FValues;
+            FCodes.Push(quint32(qint32(value)) - FBase);
+            return;
+        }
+        AppendOtherInt(value);
+    }
+    void AppendReal(double value);
+    Q_ALWAYS_INLINE void AppendTextId(qint32 id)   // a number AddText gave
+    {
+        if (FKind == TKind::Text) [[likely]] {
+            ++FValues;
+            FCodes.Push(quint32(id) + 1);
+            return;
+        }
+        AppendOtherTextId(id);
+    }
+    qint32 AddText(const QString& text);     // a new text of the column
     void Finish(const TSqlDialect& dialect);
     // A changed row: the value as stored now (Finish again afterwards).
     void Set(int row, const QVariant& raw);
+    // The memory the column keeps, roughly.
+    size_t Bytes() const;
+    // Every row's place in the database's order of the column's values (equal values alike,
+    // NULL first); false when the column holds values of several kinds.
+    bool Ranks(std::vector<quint32>& ranks) const;
 
 private:
     enum class TRead : quint8 { AsInt, AsBool, IntAsReal, AsReal, RealCanon, AsText, Convert };
     static constexpr qint32 NullInt = std::numeric_limits<qint32>::min();
+    static constexpr quint32 WideBase = 0x80000000u;   // NullInt's code is 0
+    qint32 IntAt(int row) const
+    {
+        const quint32 c = FCodes.Get(size_t(row));
+        return c == 0 ? NullInt : qint32(c + FBase);
+    }
+    double RealAt(int row) const
+    {
+        const quint32 c = FCodes.Get(size_t(row));
+        return c == 0 ? std::numeric_limits<double>::quiet_NaN() : FNumbers[c - 1];
+    }
+    const QString* TextAt(int row) const
+    {
+        const quint32 c = FCodes.Get(size_t(row));
+        return c == 0 ? nullptr : &FDict[c - 1];
+    }
+    quint32 NumberCode(double value);
+    void AppendOtherInt(qint64 value);
+    void AppendOtherTextId(qint32 id);
+    void Unpack();
     void ToReal();
     void ToMixed();
+    void Restart(TKind kind, int count);
+    int Count() const;
 
     TKind FKind = TKind::Int;
     TRead FRead = TRead::Convert;
     int FValues = 0;                 // non-empty values appended
-    std::vector<qint32> FInts;       // Int: NullInt for NULL
-    std::vector<double> FReals;      // Real: NaN for NULL
-    std::vector<double> FCanon;      // RealCanon: the values as read (rounded to the field)
-    std::vector<QString> FTexts;     // Text: a null QString for NULL
+    TCodes FCodes;
+    quint32 FBase = WideBase;        // Int: a value is its code plus this
+    std::vector<double> FNumbers;    // Real: the distinct values
+    std::vector<double> FCanon;      // RealCanon: FNumbers as read (rounded to the field); empty when alike
+    size_t FCanonChecked = 0;        // FNumbers rounded so far
+    QHash<quint64, quint32> FNumberCodes;   // Real while loading: value bits -> code
+    std::vector<QString> FDict;      // Text: the distinct texts
     std::vector<QVariant> FMixed;    // Mixed: the driver's values
     const TSqlDialect* FDialect = nullptr;
 };
@@ -137,8 +328,14 @@ public:
     // One row changed or added through the engine: its values replace the stored ones, and the
     // orders and indexes the change can touch are made again when next asked for.
     void PutRow(qint64 rowId, const std::vector<QVariant>& raw, const TSqlDialect& dialect);
+    // The table read again in place when only a few rows changed their values: those rows are
+    // put as PutRow does. False, with nothing changed, when it cannot be so (rows added or
+    // removed, many changed, a server); the table is then read whole.
+    bool Refresh(QSqlDatabase db, const TTableDef& def, const TSqlDialect& dialect);
 
     int RowCount() const { return int(RowIds.size()); }
+    // The memory the rows and their orders and indexes keep, roughly.
+    size_t Bytes() const;
     int RowOf(qint64 rowId) const;       // -1 when absent
     // The rows in the order of the columns (ties by rowid); caseInsensitive sorts text
     // columns as a case-insensitive index does.
@@ -154,10 +351,11 @@ public:
 private:
     bool Eval(const TMemFilter& filter, int term, int row) const;
 
+    std::vector<quint64> FRowHashes;     // the fingerprint of every row as read from SQLite
     std::vector<int> FRowOfDense;        // rowid -> row when the rowids are dense
     QHash<qint64, int> FRowOfSparse;
     std::map<std::pair<std::vector<int>, bool>, std::shared_ptr<TCacheOrder>> FOrders;
-    std::map<int, std::unordered_map<TCell, int, TCellHash>> FLookups;
+    std::map<int, TCellMap<int>> FLookups;
 };
 
 } // namespace vx

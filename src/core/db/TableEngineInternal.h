@@ -324,7 +324,9 @@ inline const std::shared_ptr<TCacheData>& TTableCache::Current()
     if (!Data || Seen != *Generation) {
         Db->Revive();
         const quint64 generation = *Generation;
-        Data = TCacheData::Load(Db->Db(), Def, *Db->Dialect);
+        // A change elsewhere seldom touches more than a few rows: those are read again alone.
+        if (!Data || !Data->Refresh(Db->Db(), Def, *Db->Dialect))
+            Data = TCacheData::Load(Db->Db(), Def, *Db->Dialect);
         Seen = generation;
     }
     return Data;

@@ -1,0 +1,61 @@
+// Opens a catalog as the program does at start and reports what it cost, for the benchmarks
+// that time a fresh process: the time from the start of main to every catalog table read, and
+// the memory the tables took. Prints one line: "open_ms=<ms> heap_mib=<MiB> rss_mib=<MiB>".
+// With --edit=<ID> it instead changes that article's price as another program would, and exits.
+#include "core/db/DM.h"
+#include "core/db/TableEngine.h"
+#include "core/foundation/UserInteraction.h"
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <cstdio>
+#include <malloc.h>
+
+using namespace vx;
+
+namespace {
+
+double HeapMiB()
+{
+    const struct mallinfo2 m = mallinfo2();
+    return double(m.uordblks + m.hblkhd) / (1024.0 * 1024.0);
+}
+
+double RssMiB()
+{
+    QFile f(QStringLiteral("/proc/self/statm"));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> parts = f.readAll().split(' ');
+    return parts.size() > 1 ? parts[1].toDouble() * 4096.0 / (1024.0 * 1024.0) : 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QElapsedTimer timer;
+    timer.start();
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.size() < 2) {
+        std::fprintf(stderr, "usage: catalog_open_process <catalog directory> [--edit=<article ID>]\n");
+        return 2;
+    }
+    TScriptedInteraction ui;
+    TScopedUI scoped(&ui);
+    TDM dm;
+    dm.ConnectCatalog(args[1]);
+    if (args.size() > 2 && args[2].startsWith(QLatin1String("--edit="))) {
+        dm.DB_Catalog.ExecSQL(QStringLiteral("UPDATE Catalog SET Price = Price + 1 WHERE ID = ?"), {args[2].mid(7)});
+        return 0;
+    }
+    const double heap = HeapMiB(), rss = RssMiB();
+    const bool opened = dm.OpenCatalog();
+    // Every table as read for its first use.
+    for (TTable* t : dm.CatalogTables())
+        if (t->Active())
+            t->RecordCount();
+    std::printf("open_ms=%.1f heap_mib=%.1f rss_mib=%.1f\n", double(timer.nsecsElapsed()) / 1e6, HeapMiB() - heap, RssMiB() - rss);
+    return opened ? 0 : 1;
+}
