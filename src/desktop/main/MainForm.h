@@ -176,6 +176,9 @@ public Q_SLOTS:
     void CatalogItemClick();
     void OptionsItemClick();
     void FTPItemClick();
+    // Opens the report designer on a new empty report, or on the template file when one is
+    // named; the designer window, or nullptr when it could not be opened.
+    QWidget* ReportDesignItemClick(const QString& templateFile = QString());
     void WindowCascadeItemClick();
     void WindowTileItemClick();
     void WindowArrangeItemClick();
