@@ -13,6 +13,7 @@
 #include "desktop/reports/ReportDesignerForm.h"
 #include "desktop/reports/ReportListDlg.h"
 #include "OrderWorkspace.h"
+#include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -237,6 +238,8 @@ private Q_SLOTS:
         TDesignerPage* page = Designer->Page();
         Designer->show();
         QVERIFY(QTest::qWaitForWindowExposed(Designer));
+        Designer->ZoomCombo->setCurrentIndex(Designer->ZoomCombo->findText(QStringLiteral("100 %")));
+        QCOMPARE(page->Zoom(), 1.0);
 
         // The sketch tool places a sketch object where the page is clicked, snapped to the grid.
         Designer->InsertActions[5]->trigger();
@@ -345,6 +348,24 @@ private Q_SLOTS:
         QVERIFY(opened);
         QCOMPARE(QFileInfo(opened->DocumentFileName()).fileName().toLower(), QStringLiteral("order_spec.vxr"));
         QVERIFY(!opened->Design().Report().Bands.empty());
+
+        // A template named on the command line opens in the designer too.
+        Main->OpenDocuments({ShippedFile(QStringLiteral("sel_spec.vxr"))});
+        auto* named = qobject_cast<TReportDesignerForm*>(Main->ActiveChildWidget());
+        QVERIFY(named && named != opened);
+        QCOMPARE(QFileInfo(named->DocumentFileName()).fileName(), QStringLiteral("sel_spec.vxr"));
+
+        // A changed template asks before its window closes: "Отмена" keeps it, "Нет" lets it go.
+        named->Design().SetBandHeight(0, 25);
+        const int open = Main->ChildCount();
+        TBoxSeen seen;
+        AnswerBox(&seen, QStringLiteral("Отмена"));
+        Main->CloseItem->trigger();
+        QCOMPARE(seen.Text, QStringLiteral("Сохранить изменения в шаблоне отчета?"));
+        QCOMPARE(Main->ChildCount(), open);
+        AnswerBox(nullptr, QStringLiteral("Нет"));
+        Main->CloseItem->trigger();
+        QVERIFY(WaitFor([&] { return Main->ChildCount() == open - 1; }));
     }
 };
 

@@ -637,8 +637,14 @@ void TMainForm::OpenItemClick(int filter)
 
 void TMainForm::OpenDocuments(const QStringList& files)
 {
-    for (const QString& file : files)
+    for (const QString& file : files) {
+        // Report templates open in the designer, which only developers have.
+        if (RunState().DeveloperMode && file.endsWith(QStringLiteral(".vxr"), Qt::CaseInsensitive)) {
+            ReportDesignItemClick(file);
+            continue;
+        }
         OpenFiles({file}, file.endsWith(QStringLiteral(".vfs370"), Qt::CaseInsensitive));
+    }
 }
 
 void TMainForm::OpenFiles(const QStringList& files, bool selection)

@@ -49,7 +49,10 @@ double TDesignerPage::PixelsPerMm() const
 
 void TDesignerPage::SetZoom(double zoom)
 {
-    FZoom = std::clamp(zoom, 0.5, 4.0);
+    zoom = std::clamp(zoom, 0.3, 4.0);
+    if (std::abs(zoom - FZoom) < 1e-3)
+        return;
+    FZoom = zoom;
     Relayout();
 }
 

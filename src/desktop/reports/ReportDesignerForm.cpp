@@ -143,6 +143,8 @@ TReportDesignerForm::TReportDesignerForm(TMainForm* main, const QString& dir, QW
     FillDataTree();
 
     connect(FDesign.get(), &TReportDesign::Changed, this, [this] {
+        if (ZoomCombo->currentData().toDouble() <= 0)
+            ApplyZoom();
         UpdateProperties();
         UpdateCaption();
         UpdateCommands();
@@ -167,7 +169,12 @@ TReportDesignerForm::TReportDesignerForm(TMainForm* main, const QString& dir, QW
     resize(1000, 640);
 }
 
-TReportDesignerForm::~TReportDesignerForm() = default;
+TReportDesignerForm::~TReportDesignerForm()
+{
+    // The undo stack says it is clean once more as it goes; nobody is to hear it then.
+    disconnect(FDesign->UndoStack(), nullptr, this, nullptr);
+    disconnect(FDesign.get(), nullptr, this, nullptr);
+}
 
 void TReportDesignerForm::CreateActions()
 {
@@ -182,8 +189,9 @@ void TReportDesignerForm::CreateActions()
     };
     const QStyle* st = style();
     NewAction = action(QStringLiteral("Новый отчет"), st->standardIcon(QStyle::SP_FileIcon));
-    OpenAction = action(QStringLiteral("Открыть..."), st->standardIcon(QStyle::SP_DialogOpenButton), QKeySequence::Open);
-    SaveAction = action(QStringLiteral("Сохранить"), st->standardIcon(QStyle::SP_DialogSaveButton), QKeySequence::Save);
+    // Ctrl+O and Ctrl+S stay the main window's: its "Сохранить" saves the active template.
+    OpenAction = action(QStringLiteral("Открыть..."), st->standardIcon(QStyle::SP_DialogOpenButton));
+    SaveAction = action(QStringLiteral("Сохранить"), st->standardIcon(QStyle::SP_DialogSaveButton));
     SaveAsAction = action(QStringLiteral("Сохранить как..."), QIcon());
     UndoAction = FDesign->UndoStack()->createUndoAction(this, QStringLiteral("Отменить"));
     UndoAction->setIcon(st->standardIcon(QStyle::SP_ArrowBack));
@@ -195,8 +203,18 @@ void TReportDesignerForm::CreateActions()
     RedoAction->setShortcut(QKeySequence::Redo);
     RedoAction->setShortcutContext(Qt::WidgetWithChildrenShortcut);
     addAction(RedoAction);
-    CopyAction = action(QStringLiteral("Копировать"), TextIcon(QStringLiteral("⧉"), false), QKeySequence::Copy);
-    PasteAction = action(QStringLiteral("Вставить"), TextIcon(QStringLiteral("⎘"), false), QKeySequence::Paste);
+    CopyAction = action(QStringLiteral("Копировать"), DrawnIcon([](QPainter& p) {
+        p.setBrush(Qt::white);
+        p.drawRect(2, 2, 10, 12);
+        p.drawRect(7, 6, 10, 12);
+    }), QKeySequence::Copy);
+    PasteAction = action(QStringLiteral("Вставить"), DrawnIcon([](QPainter& p) {
+        p.setBrush(QColor(230, 200, 140));
+        p.drawRect(3, 3, 12, 15);
+        p.setBrush(Qt::white);
+        p.drawRect(8, 8, 9, 10);
+        p.drawRect(6, 1, 6, 3);
+    }), QKeySequence::Paste);
     DeleteAction = action(QStringLiteral("Удалить"), st->standardIcon(QStyle::SP_TrashIcon));
     DocumentAction = action(QStringLiteral("Документ..."), st->standardIcon(QStyle::SP_FileDialogContentsView));
     CheckAction = action(QStringLiteral("Проверить выражения"), st->standardIcon(QStyle::SP_DialogApplyButton));
@@ -328,6 +346,15 @@ void TReportDesignerForm::CreateActions()
     objectBar->addSeparator();
     objectBar->addActions(AlignActions);
     objectBar->addAction(SnapAction);
+    objectBar->addSeparator();
+    ZoomCombo = new QComboBox(objectBar);
+    ZoomCombo->setObjectName(QStringLiteral("ZoomCombo"));
+    ZoomCombo->setToolTip(QStringLiteral("Масштаб"));
+    ZoomCombo->addItem(QStringLiteral("По ширине"), 0.0);
+    for (int percent : {50, 75, 100, 125, 150, 200})
+        ZoomCombo->addItem(QStringLiteral("%1 %").arg(percent), percent / 100.0);
+    objectBar->addWidget(ZoomCombo);
+    connect(ZoomCombo, &QComboBox::currentIndexChanged, this, [this] { ApplyZoom(); });
 
     FMenu = new QMenu(QStringLiteral("&Отчет"), this);
     FMenu->addActions({NewAction, OpenAction, SaveAction, SaveAsAction});
@@ -337,6 +364,32 @@ void TReportDesignerForm::CreateActions()
     FMenu->addActions({AddBandAction, RemoveBandAction, BandUpAction, BandDownAction});
     FMenu->addSeparator();
     FMenu->addActions({DocumentAction, CheckAction, PreviewAction});
+}
+
+void TReportDesignerForm::ApplyZoom()
+{
+    if (!ZoomCombo)
+        return;
+    double zoom = ZoomCombo->currentData().toDouble();
+    if (zoom <= 0) {
+        // The page's width in the view, its margins around it.
+        const double pageAtOne = FDesign->Report().Page.Width * FPage->logicalDpiX() / 25.4;
+        zoom = (FScroll->viewport()->width() - 40) / pageAtOne;
+    }
+    FPage->SetZoom(zoom);
+}
+
+void TReportDesignerForm::resizeEvent(QResizeEvent* event)
+{
+    QMainWindow::resizeEvent(event);
+    if (ZoomCombo && ZoomCombo->currentData().toDouble() <= 0)
+        ApplyZoom();
+}
+
+void TReportDesignerForm::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    ApplyZoom();
 }
 
 void TReportDesignerForm::CreateDocks()
@@ -359,8 +412,7 @@ void TReportDesignerForm::CreateDocks()
     dataLayout->addWidget(DocumentLabel);
     dataLayout->addWidget(DataTree, 1);
     dataDock->setWidget(dataBox);
-    dataDock->setMinimumWidth(250);
-    addDockWidget(Qt::LeftDockWidgetArea, dataDock);
+    addDockWidget(Qt::RightDockWidgetArea, dataDock);
     // Dragging a name gives its placeholder; a double click puts it into the selected memo.
     connect(DataTree, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* item) {
         const QString text = item->data(0, Qt::UserRole).toString();
@@ -381,8 +433,11 @@ void TReportDesignerForm::CreateDocks()
     objectScroll->setFrameShape(QFrame::NoFrame);
     Properties->addWidget(objectScroll);
     propDock->setWidget(Properties);
-    propDock->setMinimumWidth(270);
+    propDock->setMinimumWidth(280);
     addDockWidget(Qt::RightDockWidgetArea, propDock);
+    // One column beside the page: the page keeps the width of the window.
+    tabifyDockWidget(propDock, dataDock);
+    propDock->raise();
 }
 
 QWidget* TReportDesignerForm::CreateObjectPage()
@@ -776,6 +831,7 @@ void TReportDesignerForm::UpdateProperties()
         ReportFontCombo->setCurrentFont(QFont(r.DefaultFontFamily.isEmpty() ? ReportFontFamily() : r.DefaultFontFamily));
         ReportFontSizeEdit->setValue(r.DefaultFontSize);
         CommentEdit->setText(r.Comment);
+        CommentEdit->setCursorPosition(0);
     }
     FUpdating = false;
 }

@@ -85,6 +85,7 @@ public:
     QAction* BandDownAction;
     QList<QAction*> AlignActions;      // left, right, top, bottom, h centre, v centre, same width, same height
     QAction* SnapAction;
+    QComboBox* ZoomCombo = nullptr;     // "По ширине" or a percentage
     QTreeWidget* DataTree;
     QStackedWidget* Properties;
     QLabel* DocumentLabel;
@@ -132,6 +133,8 @@ public Q_SLOTS:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void CreateActions();
@@ -146,6 +149,7 @@ private:
     void ApplyText();
     void ApplyGeometry();
     void ApplyPage();
+    void ApplyZoom();
     TReportOutput& Output();
     // True when the window may go on: saved, not to be saved, or unchanged.
     bool AskSave();
