@@ -255,7 +255,6 @@ private Q_SLOTS:
         QVERIFY(Designer->InsertActions[0]->isChecked());
 
         // Arrow keys: a grid step; with Shift the size.
-        page->setFocus();
         QTest::keyClick(page, Qt::Key_Right);
         QTest::keyClick(page, Qt::Key_Down);
         QTest::keyClick(page, Qt::Key_Left, Qt::ShiftModifier);
@@ -270,6 +269,16 @@ private Q_SLOTS:
         // Two memos aligned to the first selected and sized alike.
         const TDesignRef a = d.AddObject(header, TDesignObjectKind::Memo, QRectF(0, 0, 30, 5), QStringLiteral("[PAGE]"));
         const TDesignRef b = d.AddObject(header, TDesignObjectKind::Memo, QRectF(50, 2, 20, 4), QStringLiteral("[DATE]"));
+        // Tab walks the objects band by band, Shift+Tab back, round at the ends.
+        d.Select({});
+        page->setFocus();
+        QTest::keyClick(page, Qt::Key_Tab);
+        QCOMPARE(d.Selection(), QList<TDesignRef>{TDesignRef(title, 0)});
+        QTest::keyClick(page, Qt::Key_Tab);
+        QCOMPARE(d.Selection(), QList<TDesignRef>{a});
+        QTest::keyClick(page, Qt::Key_Backtab);
+        QTest::keyClick(page, Qt::Key_Backtab);
+        QCOMPARE(d.Selection(), QList<TDesignRef>{b});
         d.Select({a, b});
         QVERIFY(Designer->AlignActions[0]->isEnabled());
         Designer->AlignActions[2]->trigger();   // top edges

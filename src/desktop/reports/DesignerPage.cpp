@@ -322,6 +322,33 @@ void TDesignerPage::mouseDoubleClickEvent(QMouseEvent* event)
         Q_EMIT EditText();
 }
 
+bool TDesignerPage::event(QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const bool tab = key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab;
+        if (tab && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+            SelectNext(key->key() == Qt::Key_Tab && !(key->modifiers() & Qt::ShiftModifier));
+            return true;
+        }
+    }
+    return QWidget::event(event);
+}
+
+void TDesignerPage::SelectNext(bool forward)
+{
+    QList<TDesignRef> all;
+    for (int b = 0; b < int(D.Report().Bands.size()); ++b)
+        for (int o = 0; o < int(D.Report().Bands[size_t(b)]->Objects.size()); ++o)
+            all << TDesignRef{b, o};
+    if (all.isEmpty())
+        return;
+    const int current = D.Selection().isEmpty() ? -1 : int(all.indexOf(D.Selection().last()));
+    const int n = int(all.size());
+    const int next = current < 0 ? (forward ? 0 : n - 1) : (current + (forward ? 1 : n - 1)) % n;
+    D.Select({all[next]});
+}
+
 void TDesignerPage::keyPressEvent(QKeyEvent* event)
 {
     if (D.Selection().isEmpty()) {

@@ -33,6 +33,8 @@ public:
     // A text dropped at the point (a name from the data tree): added to the memo there, or a
     // new memo in the band. False outside the bands.
     bool DropText(QPoint pos, const QString& text);
+    // Tab and Shift+Tab: the next or the previous object of the template, band by band.
+    void SelectNext(bool forward);
 
 Q_SIGNALS:
     // A memo was double clicked: its text is to be edited.
@@ -40,6 +42,7 @@ Q_SIGNALS:
     void InsertDone();
 
 protected:
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;

@@ -390,6 +390,7 @@ void TReportDesignerForm::showEvent(QShowEvent* event)
 {
     QMainWindow::showEvent(event);
     ApplyZoom();
+    FPage->setFocus();
 }
 
 void TReportDesignerForm::CreateDocks()
