@@ -312,6 +312,10 @@ private Q_SLOTS:
                                OfferedPlaceholder(QStringLiteral("_INIT_ORDERMATLIST(режим)"))));
         QCOMPARE(dynamic_cast<TfrMemoView*>(d.Object(d.Selection().first()))->Memo, QStringLiteral("[_INIT_ORDERMATLIST()]"));
         QCOMPARE(d.Object(d.Selection().first())->Rect.topLeft(), QPointF(100, 1));
+        // A dataset dropped on a data band binds it; on another band it is refused.
+        QVERIFY(page->DropText(page->BandRect(2).center(), QStringLiteral("frdOrderMatList")));
+        QCOMPARE(d.Report().Bands[2]->DatasetName, QStringLiteral("frdOrderMatList"));
+        QVERIFY(!page->DropText(page->BandRect(header).center(), QStringLiteral("frdOrderMatList")));
         // The tree offers the provider's names.
         QVERIFY(!Designer->DataTree->findItems(QStringLiteral("_MONEYBYWORD_RUS(сумма)"), Qt::MatchRecursive).isEmpty());
         QVERIFY(!Designer->DataTree->findItems(QStringLiteral("frdOrderMatList"), Qt::MatchRecursive).isEmpty());

@@ -1,6 +1,7 @@
 #include "desktop/reports/DesignerPage.h"
 #include "core/foundation/Error.h"
 #include "core/foundation/UserInteraction.h"
+#include "core/reports/ReportDataOffer.h"
 #include "core/reports/ReportFont.h"
 #include "core/reports/vxfFRDrawView.h"
 #include <QKeyEvent>
@@ -399,6 +400,15 @@ bool TDesignerPage::DropText(QPoint pos, const QString& text)
     const int band = BandAtPixel(pos, &local);
     if (band < 0 || text.isEmpty())
         return false;
+    // A dataset binds the data band it is dropped on.
+    for (const TfrOfferedName& ds : ReportDataOffer().Datasets)
+        if (ds.Name == text) {
+            if (!IsDataBand(D.Report().Bands[size_t(band)]->Type))
+                return false;
+            D.SetBandDataset(band, text);
+            D.SelectBand(band);
+            return true;
+        }
     for (int o = int(D.Report().Bands[size_t(band)]->Objects.size()) - 1; o >= 0; --o) {
         const TDesignRef ref{band, o};
         if (ObjectRect(ref).contains(pos) && dynamic_cast<TfrMemoView*>(D.Object(ref))) {

@@ -31,7 +31,7 @@ public:
     int BandAtPixel(QPoint p, QPointF* local = nullptr) const;
     QSize sizeHint() const override;
     // A text dropped at the point (a name from the data tree): added to the memo there, or a
-    // new memo in the band. False outside the bands.
+    // new memo in the band; a dataset's name binds the data band. False where it does not fit.
     bool DropText(QPoint pos, const QString& text);
     // Tab and Shift+Tab: the next or the previous object of the template, band by band.
     void SelectNext(bool forward);
