@@ -1,4 +1,5 @@
 #include "core/config/ConfigList.h"
+#include "core/foundation/Error.h"
 #include "core/foundation/CommonTools.h"
 #include "core/install/DemoInstallation.h"
 #include "core/model/vxfOrder.h"
@@ -330,6 +331,19 @@ private Q_SLOTS:
         Designer->UndoAction->trigger();
         QCOMPARE(d.Report().Bands[0]->Type, TfrBandType::ReportTitle);
         QCOMPARE(d.Report().Bands[0]->Height, 30.0);
+
+        // A page lower than a band is refused and the page stays; landscape swaps the sides.
+        d.SetBandHeight(0, 200);
+        TfrPageSetup low = d.Report().Page;
+        low.Height = 150;
+        QVERIFY_THROWS_EXCEPTION(EValtrixError, d.SetPage(low));
+        QCOMPARE(d.Report().Page.Height, 297.0);
+        Designer->UndoAction->trigger();
+        d.SetLandscape(true);
+        QCOMPARE(d.Report().Page.Width, 297.0);
+        QCOMPARE(d.Report().Page.Height, 210.0);
+        Designer->UndoAction->trigger();
+        QCOMPARE(d.Report().Page.Width, 210.0);
     }
 
     // Saved, loaded back the same; the report list opens a template in the designer.

@@ -178,6 +178,10 @@ void TReportDesign::SetPage(const TfrPageSetup& page)
     if (page.Width < 20 || page.Height < 20 || page.Top + page.Bottom >= page.Height - 5
         || page.Left + page.Right >= page.Width - 5)
         throw EValtrixError(QStringLiteral("Недопустимый размер страницы!"));
+    // Bands higher than the page would make a template that does not load.
+    for (const auto& b : FReport.Bands)
+        if (b->Height > page.Height)
+            throw EValtrixError(QStringLiteral("Полоса \"%1\" выше страницы!").arg(BandCaption(b->Type)));
     Edit(QStringLiteral("Страница"), [&] { FReport.Page = page; });
 }
 
