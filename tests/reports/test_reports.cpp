@@ -14,6 +14,8 @@
 #include "core/model/vxfOrderSelection.h"
 #include "core/reports/AmountInWords.h"
 #include "core/reports/DM_Report.h"
+#include "core/reports/ExpressionCheck.h"
+#include "core/reports/ReportDataOffer.h"
 #include "core/reports/frReport.h"
 #include "core/reports/frReportContext.h"
 #include "core/reports/PdfTextLayer.h"
@@ -979,6 +981,109 @@ TEST_F(Reports, PdfHoldsCyrillicText)
     EXPECT_TRUE(text.contains(QStringLiteral("Спецификация заказа № З-7 от 04.03.2026"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("ООО «Окна»")));
     EXPECT_TRUE(text.contains(ArticleName(One->LeftFlugel->FurnComp->Items[0]->Article)));
+}
+
+// ---------------------------------------------------------------------------------------------
+// The designer's expression check and the names it offers
+
+TEST_F(Reports, EveryOfferedNameOfAnOrderIsAnswered)
+{
+    Attach(&Order);
+    Report.StrictVariables = true;
+    Eval(QStringLiteral("_INIT_ORDERMATLIST('')"));
+    DM_Report().frdOrderPosSpec.OnFirst();
+    DM_Report().frdFrameFurnCompSpec.OnFirst();
+    DM_Report().frdFurnCompItemSpec.OnFirst();
+    DM_Report().frdOrderMatList.OnFirst();
+    for (const TfrOfferedGroup& g : ReportDataOffer().VariableGroups) {
+        if (g.Caption == QStringLiteral("Выборка"))
+            continue;
+        for (const TfrOfferedName& n : g.Names) {
+            if (n.Name == QLatin1String("_POS_ORDERNO"))
+                continue;
+            EXPECT_NO_THROW(Report.Evaluate(n.Name)) << n.Name.toStdString();
+        }
+    }
+    for (const TfrOfferedName& ds : ReportDataOffer().Datasets)
+        EXPECT_TRUE(Report.Datasets.contains(ds.Name)) << ds.Name.toStdString();
+    EXPECT_TRUE(IsOfferedVariable(QStringLiteral("_order_no")));
+    EXPECT_FALSE(IsOfferedVariable(QStringLiteral("_ORDER_NOSUCH")));
+    EXPECT_EQ(OfferedPlaceholder(QStringLiteral("_MONEYBYWORD_RUS(сумма)")), QStringLiteral("[_MONEYBYWORD_RUS()]"));
+}
+
+TEST_F(Reports, ExpressionFaultsNameTheirPlace)
+{
+    Attach(&Order);
+    struct TCase {
+        const char* Memo;
+        int Offset, Line, Column;   // Offset -1: no fault
+        const char* Expression;
+    };
+    const TCase cases[] = {
+        {"Заказ [_ORDER_NO] от [_ORDER_DATE]", -1, 0, 0, ""},
+        {"['[в кавычках]'] и [[_ORDER_NO]]", -1, 0, 0, ""},
+        {"[_POS_NAME]", -1, 0, 0, ""},   // the provider's name without a current position
+        {"Итого\nк оплате: [SUM([_OMS_COST]) * ]", 16, 2, 11, "SUM([_OMS_COST]) *"},
+        {"[_ORDER_NO] [_ORDER_NOSUCH]", 12, 1, 13, "_ORDER_NOSUCH"},
+        {"[NOSUCHFUNCTION(1)]", 0, 1, 1, "NOSUCHFUNCTION(1)"},
+        {"а\nб\n  [_ORDER_NO", 6, 3, 3, "_ORDER_NO"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Memo);
+        const TfrExpressionFault f = CheckMemoText(Report, QString::fromUtf8(c.Memo));
+        EXPECT_EQ(f.Offset, c.Offset) << f.Message.toStdString();
+        if (c.Offset < 0)
+            continue;
+        EXPECT_EQ(f.Line, c.Line);
+        EXPECT_EQ(f.Column, c.Column);
+        EXPECT_EQ(f.Expression, QString::fromUtf8(c.Expression));
+        EXPECT_FALSE(f.Message.isEmpty());
+    }
+    // The check leaves the report as it was: unknown variables read as unset again.
+    EXPECT_FALSE(Report.StrictVariables);
+    EXPECT_EQ(Eval(QStringLiteral("_ORDER_NOSUCH")), QString());
+}
+
+TEST_F(Reports, ShippedTemplatesPassTheCheckAndABrokenOneIsFound)
+{
+    InstallDemoReports(RunPaths().ReportDir);
+    for (const TDemoReport& r : DemoReports()) {
+        SCOPED_TRACE(r.File.toStdString());
+        TfrReport report;
+        report.LoadFromFile(QDir(ResolvePath(RunPaths().ReportDir)).filePath(r.File));
+        DM_Report().SetSource(r.Group == OrderReportKind ? &Order : nullptr);
+        DM_Report().AttachReport(&report);
+        const TfrExpressionFault f = CheckReportExpressions(report);
+        EXPECT_FALSE(f.Found()) << f.Text().toStdString();
+        DM_Report().ClearSource();
+    }
+    EXPECT_TRUE(UIScript.Shown.isEmpty()) << UIScript.texts().join('\n').toStdString();
+
+    // The first fault in print order: the data band's memo, after the title's.
+    TfrReport report;
+    report.LoadFromXml(R"(<report>
+  <band type="MasterData" dataset="frdOrderPosSpec" height="5">
+    <memo x="0" y="0" w="10" h="5">[_POS_NO]</memo>
+    <memo x="10" y="0" w="10" h="5">[_POS_NO +]</memo>
+  </band>
+  <band type="ReportTitle" height="5">
+    <memo x="0" y="0" w="10" h="5">[_ORDER_NO]</memo>
+  </band>
+  <band type="DetailData" dataset="frdNoSuchSet" height="5"/>
+</report>)", QStringLiteral("t.vxr"));
+    Attach(&Order);
+    DM_Report().AttachReport(&report);
+    TfrExpressionFault f = CheckReportExpressions(report);
+    EXPECT_EQ(f.Band, 0);
+    EXPECT_EQ(f.Object, 1);
+    EXPECT_EQ(f.Column, 1);
+    EXPECT_TRUE(f.Text().startsWith(QStringLiteral("Ошибка в выражении [_POS_NO +] (строка 1, позиция 1):\r\n")))
+        << f.Text().toStdString();
+    dynamic_cast<TfrMemoView*>(report.Bands[0]->Objects[1].get())->Memo = QStringLiteral("[_POS_NAME]");
+    f = CheckReportExpressions(report);
+    EXPECT_EQ(f.Band, 2);
+    EXPECT_EQ(f.Object, -1);
+    EXPECT_EQ(f.Text(), QStringLiteral("Набор данных [frdNoSuchSet] не найден!"));
 }
 
 } // namespace

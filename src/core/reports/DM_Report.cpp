@@ -36,7 +36,9 @@ QVariant CatalogValue(const QString& article, const QString& field)
     if (article.isEmpty() || !FindArticle(article))
         return QString();
     TField* f = DM().T_Catalog.FindField(field);
-    return f ? f->AsVariant() : QVariant(QString());
+    // An empty field is an empty text, not an unknown name.
+    const QVariant value = f ? f->AsVariant() : QVariant();
+    return value.isValid() ? value : QVariant(QString());
 }
 
 // The field names of the "_FCIS_" and "_OMS_" forms.

@@ -1,4 +1,4 @@
-// Reading a template into the report's bands and objects.
+// Reading a template into the report's bands and objects, and writing it back.
 #include "core/foundation/Error.h"
 #include "core/foundation/FileWriter.h"
 #include "core/reports/frReport.h"
@@ -169,6 +169,10 @@ void TfrReport::LoadFromXml(const QByteArray& xml, const QString& sourceName)
     try {
         while (!r.atEnd()) {
             const auto token = r.readNext();
+            if (token == QXmlStreamReader::Comment && !sawReport && Comment.isEmpty()) {
+                Comment = r.text().toString().trimmed();
+                continue;
+            }
             if (token == QXmlStreamReader::EndElement) {
                 if (r.name() == QLatin1String("band"))
                     band = nullptr;
@@ -237,6 +241,7 @@ void TfrReport::LoadFromXml(const QByteArray& xml, const QString& sourceName)
                     auto p = std::make_unique<TfrPictureView>();
                     p->KeepAspect = a.Flag("keep-aspect", true);
                     const QString file = a.Text("file");
+                    p->FileName = file;
                     if (!file.isEmpty())
                         p->LoadPicture(QFileInfo(sourceName).dir().filePath(file));
                     view = std::move(p);
@@ -264,6 +269,13 @@ void TfrReport::LoadFromXml(const QByteArray& xml, const QString& sourceName)
         Clear();
         Fail(QStringLiteral("Ошибка загрузки шаблона отчета [%1]!\r\n(%2)").arg(sourceName, text));
     }
+    UpdateAggregates();
+}
+
+void TfrReport::UpdateAggregates()
+{
+    for (const auto& b : Bands)
+        b->Aggregates.clear();
     // The sums each data band's rows add up, for the SUM of its footers and the summary.
     for (const auto& b : Bands) {
         TfrBand* source = FindBand(AggregateSource(b->Type));
@@ -274,6 +286,213 @@ void TfrReport::LoadFromXml(const QByteArray& xml, const QString& sourceName)
                 for (const QString& arg : CallArguments(StripBrackets(m->Memo), QStringLiteral("SUM")))
                     if (!source->Aggregates.contains(arg))
                         source->Aggregates << arg;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Writing
+
+QString BandTypeName(TfrBandType type)
+{
+    static const char* const names[] = {"ReportTitle",     "ReportSummary", "PageHeader",      "PageFooter",
+                                        "MasterHeader",    "MasterData",    "MasterFooter",    "DetailHeader",
+                                        "DetailData",      "DetailFooter",  "SubDetailHeader", "SubDetailData",
+                                        "SubDetailFooter"};
+    return QString::fromLatin1(names[int(type)]);
+}
+
+namespace {
+
+// Millimetres to a thousandth, without trailing zeros ("4.5", "210").
+QString Number(double v)
+{
+    QString t = QString::number(std::round(v * 1000) / 1000, 'f', 3);
+    while (t.endsWith(QLatin1Char('0')))
+        t.chop(1);
+    if (t.endsWith(QLatin1Char('.')))
+        t.chop(1);
+    if (t == QLatin1String("-0"))
+        t = QStringLiteral("0");
+    return t;
+}
+
+QString Escaped(const QString& text, bool attribute)
+{
+    QString out;
+    out.reserve(text.size());
+    for (const QChar c : text) {
+        switch (c.unicode()) {
+        case '&': out += QLatin1String("&amp;"); break;
+        case '<': out += QLatin1String("&lt;"); break;
+        case '>': out += QLatin1String("&gt;"); break;
+        case '"': out += attribute ? QStringLiteral("&quot;") : QStringLiteral("\""); break;
+        case '\r': out += QLatin1String("&#13;"); break;
+        case '\n': out += attribute ? QStringLiteral("&#10;") : QStringLiteral("\n"); break;
+        case '\t': out += attribute ? QStringLiteral("&#9;") : QStringLiteral("\t"); break;
+        default: out += c;
+        }
+    }
+    return out;
+}
+
+QString ColorText(const QColor& c)
+{
+    return c.alpha() == 255 ? c.name(QColor::HexRgb) : c.name(QColor::HexArgb);
+}
+
+QString FrameText(int frame)
+{
+    if (frame == frAll)
+        return QStringLiteral("all");
+    if (frame == 0)
+        return QStringLiteral("none");
+    QString t;
+    if (frame & frLeft)
+        t += QLatin1Char('l');
+    if (frame & frTop)
+        t += QLatin1Char('t');
+    if (frame & frRight)
+        t += QLatin1Char('r');
+    if (frame & frBottom)
+        t += QLatin1Char('b');
+    return t;
+}
+
+class TTagWriter {
+public:
+    explicit TTagWriter(QString& out) : Out(out) {}
+    void Open(int indent, const char* tag)
+    {
+        Out += QString(indent, QLatin1Char(' ')) + QLatin1Char('<') + QLatin1String(tag);
+    }
+    void Attr(const char* name, const QString& value)
+    {
+        Out += QLatin1Char(' ') + QLatin1String(name) + QLatin1String("=\"") + Escaped(value, true) + QLatin1Char('"');
+    }
+    void Attr(const char* name, double value) { Attr(name, Number(value)); }
+
+private:
+    QString& Out;
+};
+
+void WriteView(QString& out, const TfrView& v, const TfrReport& report)
+{
+    TTagWriter w(out);
+    const QString type = v.TypeName();
+    w.Open(4, type.toLatin1().constData());
+    if (!v.Name.isEmpty())
+        w.Attr("name", v.Name);
+    w.Attr("x", v.Rect.x());
+    w.Attr("y", v.Rect.y());
+    w.Attr("w", v.Rect.width());
+    w.Attr("h", v.Rect.height());
+    const int defaultFrame = type == QLatin1String("rect") ? int(frAll) : 0;
+    if (v.Frame != defaultFrame)
+        w.Attr("frame", FrameText(v.Frame));
+    if (Number(v.FrameWidth) != Number(0.2))
+        w.Attr("frame-width", v.FrameWidth);
+    if (v.FrameColor != QColor(Qt::black))
+        w.Attr("frame-color", ColorText(v.FrameColor));
+    const auto* memo = dynamic_cast<const TfrMemoView*>(&v);
+    if (memo) {
+        if (memo->FontFamily != report.DefaultFontFamily)
+            w.Attr("font", memo->FontFamily);
+        if (Number(memo->FontSize) != Number(report.DefaultFontSize))
+            w.Attr("size", memo->FontSize);
+        if (memo->Bold)
+            w.Attr("bold", QStringLiteral("1"));
+        if (memo->Italic)
+            w.Attr("italic", QStringLiteral("1"));
+        if (memo->Underline)
+            w.Attr("underline", QStringLiteral("1"));
+        if (memo->Color != QColor(Qt::black))
+            w.Attr("color", ColorText(memo->Color));
+        const Qt::Alignment h = memo->Align & Qt::AlignHorizontal_Mask;
+        if (h & Qt::AlignJustify)
+            w.Attr("align", QStringLiteral("justify"));
+        else if (h & Qt::AlignHCenter)
+            w.Attr("align", QStringLiteral("center"));
+        else if (h & Qt::AlignRight)
+            w.Attr("align", QStringLiteral("right"));
+        const Qt::Alignment vert = memo->Align & Qt::AlignVertical_Mask;
+        if (vert & Qt::AlignVCenter)
+            w.Attr("valign", QStringLiteral("center"));
+        else if (vert & Qt::AlignBottom)
+            w.Attr("valign", QStringLiteral("bottom"));
+        if (!memo->WordWrap)
+            w.Attr("wrap", QStringLiteral("0"));
+        if (!memo->Format.isEmpty())
+            w.Attr("format", memo->Format);
+    }
+    if (const auto* picture = dynamic_cast<const TfrPictureView*>(&v)) {
+        if (!picture->FileName.isEmpty())
+            w.Attr("file", picture->FileName);
+        if (!picture->KeepAspect)
+            w.Attr("keep-aspect", QStringLiteral("0"));
+    }
+    if (v.Fill.isValid())
+        w.Attr("fill", ColorText(v.Fill));
+    if (v.Stretched)
+        w.Attr("stretch", QStringLiteral("1"));
+    if (memo && !memo->Memo.trimmed().isEmpty())
+        out += QLatin1Char('>') + Escaped(memo->Memo.trimmed(), false) + QStringLiteral("</") + type + QStringLiteral(">\n");
+    else
+        out += QStringLiteral("/>\n");
+}
+
+} // namespace
+
+QByteArray TfrReport::SaveToXml() const
+{
+    QString out = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n");
+    if (!Comment.isEmpty())
+        out += QStringLiteral("<!-- ") + QString(Comment).replace(QLatin1String("--"), QLatin1String("- -")) + QStringLiteral(" -->\n");
+    out += QStringLiteral("<report>\n");
+    TTagWriter w(out);
+    w.Open(2, "page");
+    w.Attr("width", Page.Width);
+    w.Attr("height", Page.Height);
+    w.Attr("left", Page.Left);
+    w.Attr("top", Page.Top);
+    w.Attr("right", Page.Right);
+    w.Attr("bottom", Page.Bottom);
+    out += QStringLiteral("/>\n");
+    if (!DefaultFontFamily.isEmpty() || Number(DefaultFontSize) != Number(9)) {
+        w.Open(2, "font");
+        if (!DefaultFontFamily.isEmpty())
+            w.Attr("family", DefaultFontFamily);
+        w.Attr("size", DefaultFontSize);
+        out += QStringLiteral("/>\n");
+    }
+    for (const auto& b : Bands) {
+        w.Open(2, "band");
+        w.Attr("type", BandTypeName(b->Type));
+        if (!b->Name.isEmpty())
+            w.Attr("name", b->Name);
+        if (!b->DatasetName.isEmpty())
+            w.Attr("dataset", b->DatasetName);
+        w.Attr("height", b->Height);
+        if (b->Repeat)
+            w.Attr("repeat", QStringLiteral("1"));
+        if (b->Objects.empty()) {
+            out += QStringLiteral("/>\n");
+            continue;
+        }
+        out += QStringLiteral(">\n");
+        for (const auto& o : b->Objects)
+            WriteView(out, *o, *this);
+        out += QStringLiteral("  </band>\n");
+    }
+    out += QStringLiteral("</report>\n");
+    return out.toUtf8();
+}
+
+void TfrReport::SaveToFile(const QString& fileName) const
+{
+    try {
+        WriteFileDurably(fileName, SaveToXml());
+    } catch (const EFileWriteError& e) {
+        throw EValtrixError(QStringLiteral("Ошибка сохранения шаблона отчета [%1]!\r\n(%2)").arg(fileName, e.reason()));
     }
 }
 

@@ -23,6 +23,9 @@ enum class TfrBandType {
     SubDetailFooter,
 };
 
+// The band type as templates write it ("MasterData").
+QString BandTypeName(TfrBandType type);
+
 class TfrBand {
 public:
     TfrBandType Type = TfrBandType::MasterData;

@@ -12,6 +12,7 @@ void TfrReport::Clear()
     Page = TfrPageSetup();
     DefaultFontFamily.clear();
     DefaultFontSize = 9;
+    Comment.clear();
     FPages.clear();
 }
 

@@ -86,8 +86,18 @@ public:
     // Loads a template; raises EValtrixError naming the file and the fault.
     void LoadFromFile(const QString& fileName);
     void LoadFromXml(const QByteArray& xml, const QString& sourceName);
+    // The template in the form the shipped templates have: attributes in a fixed order, values
+    // equal to their defaults left out, numbers without trailing zeros. Loading the result and
+    // writing it again gives the same bytes.
+    QByteArray SaveToXml() const;
+    // Writes SaveToXml() to the file; raises EValtrixError naming the file.
+    void SaveToFile(const QString& fileName) const;
+    // The texts each data band's rows add up for the SUM of the bands that read them; loading
+    // does it, an edited template does it again before it is built.
+    void UpdateAggregates();
     void Clear();
     QString FileName;
+    QString Comment;      // the description line written before <report>
     TfrPageSetup Page;
     QString DefaultFontFamily;
     double DefaultFontSize = 9;

@@ -106,6 +106,7 @@ public:
     std::unique_ptr<TfrView> Clone() const override { return std::make_unique<TfrPictureView>(*this); }
     QString TypeName() const override { return QStringLiteral("picture"); }
     QImage Picture;
+    QString FileName;    // as the template names it, relative to the template's folder
     bool KeepAspect = true;
     // False when the file cannot be read as a picture (the picture stays as it was).
     bool LoadPicture(const QString& fileName);

@@ -7,7 +7,7 @@ class QMenu;
 
 namespace vx {
 
-enum class TChildKind { Order, Registry, Selection };
+enum class TChildKind { Order, Registry, Selection, ReportDesigner };
 
 // Commands of the main window's tool bars that go to the active child window.
 enum class TChildCommand {
@@ -76,6 +76,9 @@ public:
     virtual bool SaveDocument(const QString& fileName) { Q_UNUSED(fileName); return false; }
     // Saves to the document's own file ("save"); a document may rename its file on the way.
     virtual bool SaveDocumentInPlace() { return SaveDocument(DocumentFileName()); }
+    // A child with a save dialog of its own (the report designer): the dialog, then the save;
+    // false for Cancel or after the failure was shown.
+    virtual bool SaveDocumentAs() { return false; }
 
     // The registry window: how many rows are selected (a new selection can start from them).
     virtual int SelectedRowCount() const { return 0; }

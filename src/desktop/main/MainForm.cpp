@@ -22,6 +22,8 @@
 #include "desktop/refdata/PriceGroupDlg.h"
 #include "desktop/registry/OrderListForm.h"
 #include "desktop/reports/PrinterOutput.h"
+#include "desktop/reports/ReportDesignerForm.h"
+#include "desktop/reports/ReportListDlg.h"
 #include "desktop/selection/OrderSelectionForm.h"
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -152,6 +154,11 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent)
     CreateStatusBar();
 
     connect(MDIArea, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow*) { ChildActivated(); });
+    // "Дизайнер" of the report list opens the template here.
+    TReportListDlg::SetDesignHandler([self = QPointer<TMainForm>(this)](const QString& file) {
+        if (self)
+            self->ReportDesignItemClick(file);
+    });
     CurrencyItem->setText(QStringLiteral("Курсы валют на ") + FormatShortDate(QDate::currentDate()));
     OrderToolBar->hide();
     RegistryToolBar->hide();
@@ -403,10 +410,16 @@ void TMainForm::UpdateMenuItems()
         ArrangeToolBars();
         ApplyChildCommands(TChildCommands());
     } else {
-        if (child->ChildKind() == TChildKind::Registry)
+        if (child->ChildKind() == TChildKind::Registry) {
             ShowRegistryToolBar();
-        else
+        } else if (child->ChildKind() == TChildKind::ReportDesigner) {
+            // The designer has tool bars of its own.
+            OrderToolBar->hide();
+            RegistryToolBar->hide();
+            ArrangeToolBars();
+        } else {
             ShowOrderToolBar();
+        }
         ApplyChildCommands(child->ChildCommands());
     }
     for (QAction* a : CommandsWithoutWindow)
@@ -624,8 +637,14 @@ void TMainForm::OpenItemClick(int filter)
 
 void TMainForm::OpenDocuments(const QStringList& files)
 {
-    for (const QString& file : files)
+    for (const QString& file : files) {
+        // Report templates open in the designer, which only developers have.
+        if (RunState().DeveloperMode && file.endsWith(QStringLiteral(".vxr"), Qt::CaseInsensitive)) {
+            ReportDesignItemClick(file);
+            continue;
+        }
         OpenFiles({file}, file.endsWith(QStringLiteral(".vfs370"), Qt::CaseInsensitive));
+    }
 }
 
 void TMainForm::OpenFiles(const QStringList& files, bool selection)
@@ -725,6 +744,11 @@ bool TMainForm::SaveChildAs(TMdiChild* child)
 {
     if (!child || child->ChildKind() == TChildKind::Registry)
         return false;
+    if (child->ChildKind() == TChildKind::ReportDesigner) {
+        const bool saved = child->SaveDocumentAs();
+        UpdateMenuItems();
+        return saved;
+    }
     const bool selection = child->ChildKind() == TChildKind::Selection;
     const QString proposed = child->IsNewDocument() ? child->DefaultFileName() : child->DocumentFileName();
     const QString file = ChooseSaveFileName(selection, proposed);
@@ -751,7 +775,7 @@ void TMainForm::SaveAllItemClick()
     const QList<QWidget*> children = ChildWidgets();
     for (int i = int(children.size()) - 1; i >= 0; --i) {
         auto* c = dynamic_cast<TMdiChild*>(children[i]);
-        if (c && (c->ChildKind() == TChildKind::Order || c->ChildKind() == TChildKind::Selection))
+        if (c && c->ChildKind() != TChildKind::Registry)
             SaveChild(c);
     }
     UpdateMenuItems();
@@ -834,6 +858,15 @@ void TMainForm::FTPItemClick()
 {
     TFTPSetupDlg dialog(this);
     dialog.EditFtp(Setup());
+}
+
+QWidget* TMainForm::ReportDesignItemClick(const QString& templateFile)
+{
+    auto* designer = static_cast<TReportDesignerForm*>(
+        CreateChild([this] { return new TReportDesignerForm(this, RunPaths().ReportDir); }));
+    if (designer && !templateFile.isEmpty())
+        designer->LoadDocument(templateFile);
+    return designer;
 }
 
 void TMainForm::WindowCascadeItemClick()

@@ -59,7 +59,8 @@ public:
     // Adds a request to run after the noted ones (files named when the program was started).
     void AppendStartupRequest(std::function<void()> request) { StartupRequests.append(std::move(request)); }
     // Opens each file in a new window, as the open dialog does: selection files (*.vfs370) in
-    // selection windows, any other file as an order.
+    // selection windows, report templates (*.vxr) in the designer in developer mode, any other
+    // file as an order.
     void OpenDocuments(const QStringList& files);
     // The open dialog's road for files already chosen.
     void OpenFiles(const QStringList& files, bool selection);
@@ -176,6 +177,9 @@ public Q_SLOTS:
     void CatalogItemClick();
     void OptionsItemClick();
     void FTPItemClick();
+    // Opens the report designer on a new empty report, or on the template file when one is
+    // named; the designer window, or nullptr when it could not be opened.
+    QWidget* ReportDesignItemClick(const QString& templateFile = QString());
     void WindowCascadeItemClick();
     void WindowTileItemClick();
     void WindowArrangeItemClick();

@@ -129,6 +129,7 @@ void TMainForm::CreateMenus()
     connect(CatalogItem, &QAction::triggered, this, &TMainForm::CatalogItemClick);
     connect(OptionsItem, &QAction::triggered, this, &TMainForm::OptionsItemClick);
     connect(FTPItem, &QAction::triggered, this, &TMainForm::FTPItemClick);
+    connect(ReportDesignItem, &QAction::triggered, this, [this] { ReportDesignItemClick(); });
     connect(DebugModeItem, &QAction::triggered, this, &TMainForm::DebugModeItemClick);
     connect(WindowCascadeItem, &QAction::triggered, this, &TMainForm::WindowCascadeItemClick);
     connect(WindowTileItem, &QAction::triggered, this, &TMainForm::WindowTileItemClick);
@@ -258,9 +259,7 @@ void TMainForm::CreateToolBars()
     connect(MoveToArchiveBut, &QAction::triggered, this, [this] { RouteCommand(TChildCommand::MoveToArchive); });
 
     // These commands open windows and dialogs this build does not have; they stay disabled.
-    CommandsWithoutWindow = {
-        ReportDesignItem,                                      // the report designer
-    };
+    CommandsWithoutWindow = {};
 }
 
 void TMainForm::CreateStatusBar()

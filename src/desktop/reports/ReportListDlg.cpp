@@ -1,8 +1,13 @@
 #include "desktop/reports/ReportListDlg.h"
+#include "core/config/ConfigList.h"
+#include "core/foundation/CommonTools.h"
 #include "core/foundation/Error.h"
 #include "core/foundation/UserInteraction.h"
 #include "desktop/reports/PrinterOutput.h"
+#include <QApplication>
 #include <QCheckBox>
+#include <QFileInfo>
+#include <QTimer>
 #include <QComboBox>
 #include <QEvent>
 #include <QHBoxLayout>
@@ -33,7 +38,23 @@ public:
     }
 };
 
+TReportListDlg::TDesignHandler& DesignHandlerSlot()
+{
+    static TReportListDlg::TDesignHandler handler;
+    return handler;
+}
+
 } // namespace
+
+void TReportListDlg::SetDesignHandler(TDesignHandler handler)
+{
+    DesignHandlerSlot() = std::move(handler);
+}
+
+const TReportListDlg::TDesignHandler& TReportListDlg::DesignHandler()
+{
+    return DesignHandlerSlot();
+}
 
 TReportListDlg::TReportListDlg(QWidget* parent) : QDialog(parent)
 {
@@ -81,6 +102,10 @@ TReportListDlg::TReportListDlg(QWidget* parent) : QDialog(parent)
     SetupBut->setEnabled(false);
     CancelBut = new QPushButton(QStringLiteral("Отмена"), this);
     CancelBut->setObjectName(QStringLiteral("CancelBut"));
+    DesignBut = new QPushButton(QStringLiteral("Дизайнер..."), this);
+    DesignBut->setObjectName(QStringLiteral("DesignBut"));
+    DesignBut->setAutoDefault(false);
+    DesignBut->setVisible(RunState().DeveloperMode && DesignHandler() != nullptr);
     ShowAllCheck = new QCheckBox(QStringLiteral("Показать все"), this);
     ShowAllCheck->setObjectName(QStringLiteral("ShowAllCheck"));
     for (QPushButton* b : {PrintBut, PrintGroupBut, SetupBut, CancelBut})
@@ -97,6 +122,8 @@ TReportListDlg::TReportListDlg(QWidget* parent) : QDialog(parent)
         b->setMinimumWidth(120);
         buttons->addWidget(b);
     }
+    DesignBut->setMinimumWidth(120);
+    buttons->addWidget(DesignBut);
     buttons->addStretch(1);
     buttons->addWidget(ShowAllCheck);
     auto* layout = new QHBoxLayout(this);
@@ -109,6 +136,7 @@ TReportListDlg::TReportListDlg(QWidget* parent) : QDialog(parent)
     connect(PrintGroupBut, &QPushButton::clicked, this, &TReportListDlg::PrintGroupButClick);
     connect(CancelBut, &QPushButton::clicked, this, &QDialog::reject);
     connect(ShowAllCheck, &QCheckBox::clicked, this, &TReportListDlg::ShowAllCheckClick);
+    connect(DesignBut, &QPushButton::clicked, this, &TReportListDlg::DesignButClick);
     connect(Grid, &QTableWidget::cellDoubleClicked, this, [this](int, int column) {
         // The mark and the copies are edited by double clicks too.
         if (column == NameColumn)
@@ -229,6 +257,21 @@ void TReportListDlg::PrintGroupButClick()
     }
     Grid->setCurrentCell(current, column);
     Grid->setUpdatesEnabled(true);
+}
+
+void TReportListDlg::DesignButClick()
+{
+    const int current = CurrentRow();
+    if (current < 0 || current >= FRows.size() || !DesignHandler())
+        return;
+    const QString file = ResolvePath(ReportFilePath(FRows[current].FileName));
+    if (!QFileInfo(file).isFile()) {
+        ShowError(QStringLiteral("Невозможно найти файл отчета!\r\nФайл: %1.").arg(file));
+        return;
+    }
+    // The designer is a window of the main window: it opens once this modal dialog is closed.
+    reject();
+    QTimer::singleShot(0, qApp, [handler = DesignHandler(), file] { handler(file); });
 }
 
 void TReportListDlg::ShowAllCheckClick()

@@ -1,6 +1,7 @@
 #pragma once
 #include "core/reports/ReportList.h"
 #include <QDialog>
+#include <functional>
 #include <memory>
 
 class QCheckBox;
@@ -40,13 +41,20 @@ public:
     QPushButton* PrintGroupBut;
     QPushButton* SetupBut;
     QPushButton* CancelBut;
+    QPushButton* DesignBut;     // developer mode: the current template in the report designer
     QCheckBox* ShowAllCheck;
+
+    // Who opens a template in the report designer (the main window); the dialog closes first.
+    using TDesignHandler = std::function<void(const QString& templateFile)>;
+    static void SetDesignHandler(TDesignHandler handler);
+    static const TDesignHandler& DesignHandler();
 
 public Q_SLOTS:
     void PreviewButClick();
     void PrintButClick();
     void PrintGroupButClick();
     void ShowAllCheckClick();
+    void DesignButClick();
 
 protected:
     bool event(QEvent* event) override;
