@@ -86,12 +86,14 @@ const QString& BenchServer()
     return server;
 }
 
+// Made at their first use, closed before the application ends.
+std::unique_ptr<TRegistry> file;
+std::unique_ptr<TRegistry> onServer;
+
 // The registry of the back end, made the current one; nullptr (the benchmark skipped) for the
 // server without VALTRIX_BENCH_PG.
 TRegistry* Registry(bool server, benchmark::State& state)
 {
-    static std::unique_ptr<TRegistry> file;
-    static std::unique_ptr<TRegistry> onServer;
     if (server && BenchServer().isEmpty()) {
         state.SkipWithError("VALTRIX_BENCH_PG not set");
         return nullptr;
@@ -219,5 +221,7 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    onServer.reset();
+    file.reset();
     return 0;
 }

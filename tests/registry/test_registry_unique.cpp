@@ -4,6 +4,7 @@
 #include "core/db/Schema.h"
 #include "core/db/TableEngine.h"
 #include "core/model/vxfOrder.h"
+#include "core/registry/OrderListLogic.h"
 #include "core/registry/OrderRegistry.h"
 #include "TestSupport.h"
 #include <gtest/gtest.h>
@@ -162,6 +163,29 @@ TEST_P(RegistryUnique, AnOlderRegistryWithRepeatsKeepsItsRowsAndSaysWhichOnes)
     EXPECT_EQ(Fx.UI.count(TMessageKind::Warning), 0) << Fx.UI.texts().join("\n").toStdString();
     EXPECT_THROW(Append("а-1"), EKeyViolation);
     EXPECT_EQ(Numbers(), QStringList({"А-1", "Б-2", "В-3"}));
+}
+
+// The database narrows the search by a pattern of the text's case forms; characters that mean
+// something in a pattern stand for themselves.
+TEST_P(RegistryUnique, FindingByTheBeginningOfANumberIgnoresCaseWhateverItsCharacters)
+{
+    Connect();
+    EnsureSchema(Db(), Alias::Registry);
+    for (const QString& no : {"Ab.1*", "аБ(2)?", "x[3]^$", "Ж\\4|%_"})
+        Append(no);
+    struct TCase {
+        QString Text, Found;   // empty: not found
+    };
+    const QList<TCase> cases{{"ab.", "Ab.1*"},      {"AB.1*", "Ab.1*"}, {"a.", ""},         {"АБ(2)?", "аБ(2)?"},
+                             {"аб(", "аБ(2)?"},     {"аб.", ""},        {"X[3]^$", "x[3]^$"}, {"x[", "x[3]^$"},
+                             {"x3", ""},            {"ж\\4|%", "Ж\\4|%_"}, {"ж%", ""},    {"ж\\4|%_x", ""}};
+    for (const TCase& c : cases) {
+        T().First();
+        const bool found = FindOrder(T(), "No", c.Text);
+        EXPECT_EQ(found, !c.Found.isEmpty()) << c.Text.toStdString();
+        if (found)
+            EXPECT_EQ(T().FieldByName("No")->AsString(), c.Found) << c.Text.toStdString();
+    }
 }
 
 } // namespace

@@ -217,6 +217,35 @@ public:
     // Text orders that fold the case are sorted by the engine itself.
     QString CaseInsensitiveCollation() const override { return QString(); }
 
+    // A regular expression anchored at the start whose every character is the class of its case
+    // forms, as SQLite's GLOB pattern: the server passes only values that a case-insensitive
+    // comparison may accept, rather than every row.
+    QString CaseInsensitiveCandidates(const QString& column, const QString& text, QVariantList& params) const override
+    {
+        if (text.isEmpty())
+            return QString();
+        auto literal = [](QChar c) {
+            // A backslash makes any character but a letter or digit stand for itself.
+            return c.isLetterOrNumber() ? QString(c) : QStringLiteral("\\") + c;
+        };
+        QString pattern = QStringLiteral("^");
+        for (QChar c : text) {
+            if (c.isSurrogate())
+                return QString();
+            const QString forms = CaseForms(c);
+            if (forms.size() == 1) {
+                pattern += literal(c);
+                continue;
+            }
+            pattern += QLatin1Char('[');
+            for (QChar f : forms)
+                pattern += literal(f);
+            pattern += QLatin1Char(']');
+        }
+        params.append(pattern);
+        return column + QStringLiteral(" ~ ?");
+    }
+
     QStringList CreateTableSql(const TTableDef& def) const override
     {
         const QString table = QuoteIdent(def.SqlName());

@@ -340,6 +340,31 @@ QStringList TSqlDialect::CreateTableSql(const TTableDef& def) const
     return result;
 }
 
+QString CaseForms(QChar c)
+{
+    QString forms;
+    auto add = [&forms](QChar f) {
+        if (!forms.contains(f))
+            forms.append(f);
+    };
+    add(c);
+    add(c.toUpper());
+    add(c.toLower());
+    add(c.toTitleCase());
+    add(c.toCaseFolded());
+    // Signs that fold to letters of their own.
+    const char16_t folded = c.toCaseFolded().unicode();
+    if (folded == u'k')
+        add(QChar(0x212A));
+    else if (folded == u's')
+        add(QChar(0x017F));
+    else if (folded == u'\u00e5')
+        add(QChar(0x212B));
+    else if (folded == u'\u03c9')
+        add(QChar(0x2126));
+    return forms;
+}
+
 QString TSqlDialect::FoldedColumnSql(const QString& field) const
 {
     return QuoteIdent(FoldedColumn(field)) + QLatin1Char(' ') + ColumnType(TFieldDef::A(FoldedColumn(field), 0));
@@ -421,26 +446,7 @@ public:
         for (QChar c : text) {
             if (c.isSurrogate())
                 return QString();
-            QString forms;
-            auto add = [&forms](QChar f) {
-                if (!forms.contains(f))
-                    forms.append(f);
-            };
-            add(c);
-            add(c.toUpper());
-            add(c.toLower());
-            add(c.toTitleCase());
-            add(c.toCaseFolded());
-            // Signs that fold to letters of their own.
-            const char16_t folded = c.toCaseFolded().unicode();
-            if (folded == u'k')
-                add(QChar(0x212A));
-            else if (folded == u's')
-                add(QChar(0x017F));
-            else if (folded == u'\u00e5')
-                add(QChar(0x212B));
-            else if (folded == u'\u03c9')
-                add(QChar(0x2126));
+            QString forms = CaseForms(c);
             if (forms.size() == 1 && c != u'*' && c != u'?' && c != u'[') {
                 pattern.append(c);
                 continue;

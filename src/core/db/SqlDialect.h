@@ -21,6 +21,10 @@ QString QuoteIdent(const QString& name);
 // false in *ok when the value does not fit the type.
 QVariant NormalizeValue(TFieldType type, int size, const QVariant& value, bool* ok);
 
+// The characters a case-insensitive comparison takes for the character (itself first): its
+// upper, lower, title and folded forms and the signs that fold to the same letter.
+QString CaseForms(QChar c);
+
 // Everything that differs between database products.
 class TSqlDialect {
 public:
