@@ -1,5 +1,7 @@
 // The order registry with 100,000 orders: opening the grid's model and reading its first
-// screen, finding by number and by customer, switching the sort, registering 1,000 files.
+// screen, finding by number and by customer, switching the sort, registering 1,000 files. Each
+// runs on the SQLite file and, when VALTRIX_BENCH_PG names a server database, on the server
+// right after it ("/Server"), on the same generated rows.
 #include "../tests/model/OrderTestFiles.h"
 #include "core/config/ConfigList.h"
 #include "core/db/DM.h"
@@ -29,17 +31,22 @@ struct TRegistry {
     QTemporaryDir Dir;
     TDM Module;
     QStringList OrderFiles;
+    QString Orders;
     int Batch = 0;
 
-    TRegistry()
+    explicit TRegistry(const QString& server)
     {
         SetDM(&Module);
         const QString registry = Dir.filePath(QStringLiteral("Registry"));
-        const QString orders = Dir.filePath(QStringLiteral("Orders"));
+        Orders = Dir.filePath(QStringLiteral("Orders"));
+        const QString& orders = Orders;
         QDir().mkpath(registry);
         QDir().mkpath(orders);
         RunPaths().OrdersDir = orders;
-        Module.ConnectRegistry(registry);
+        Module.ConnectRegistry(registry, server);
+        // A server database keeps the table of an earlier run.
+        if (Module.DB_Registry.TableExists(TableFile::OrderLst))
+            Module.DB_Registry.DropTable(TableFile::OrderLst);
         EnsureSchema(Module.DB_Registry, Alias::Registry);
         Module.DB_Registry.StartTransaction();
         {
@@ -73,10 +80,30 @@ struct TRegistry {
     ~TRegistry() { SetDM(nullptr); }
 };
 
-TRegistry& Registry()
+const QString& BenchServer()
 {
-    static TRegistry registry;
-    return registry;
+    static const QString server = qEnvironmentVariable("VALTRIX_BENCH_PG");
+    return server;
+}
+
+// Made at their first use, closed before the application ends.
+std::unique_ptr<TRegistry> file;
+std::unique_ptr<TRegistry> onServer;
+
+// The registry of the back end, made the current one; nullptr (the benchmark skipped) for the
+// server without VALTRIX_BENCH_PG.
+TRegistry* Registry(bool server, benchmark::State& state)
+{
+    if (server && BenchServer().isEmpty()) {
+        state.SkipWithError("VALTRIX_BENCH_PG not set");
+        return nullptr;
+    }
+    auto& r = server ? onServer : file;
+    if (!r)
+        r = std::make_unique<TRegistry>(server ? BenchServer() : QString());
+    SetDM(&r->Module);
+    RunPaths().OrdersDir = r->Orders;
+    return r.get();
 }
 
 void ReadScreen(TOrderListModel& model, benchmark::State& state)
@@ -88,9 +115,12 @@ void ReadScreen(TOrderListModel& model, benchmark::State& state)
             benchmark::DoNotOptimize(model.data(model.index(r, c), Qt::DisplayRole));
 }
 
-void BM_OpenFirstScreen(benchmark::State& state)
+void BM_OpenFirstScreen(benchmark::State& state, bool server)
 {
-    TTable& t = Registry().Module.T_OrderList;
+    TRegistry* registry = Registry(server, state);
+    if (!registry)
+        return;
+    TTable& t = registry->Module.T_OrderList;
     for (auto _ : state) {
         t.Close();
         t.Open();
@@ -99,9 +129,12 @@ void BM_OpenFirstScreen(benchmark::State& state)
     }
 }
 
-void BM_FindByNumber(benchmark::State& state)
+void BM_FindByNumber(benchmark::State& state, bool server)
 {
-    TTable& t = Registry().Module.T_OrderList;
+    TRegistry* registry = Registry(server, state);
+    if (!registry)
+        return;
+    TTable& t = registry->Module.T_OrderList;
     SortOrderList(t, TOrderListSort::No);
     int i = 0;
     for (auto _ : state) {
@@ -112,9 +145,12 @@ void BM_FindByNumber(benchmark::State& state)
 }
 
 // A customer's prefix in the customer order (the grid's usual search) and in the number order.
-void BM_FindByCustomer(benchmark::State& state)
+void BM_FindByCustomer(benchmark::State& state, bool server)
 {
-    TTable& t = Registry().Module.T_OrderList;
+    TRegistry* registry = Registry(server, state);
+    if (!registry)
+        return;
+    TTable& t = registry->Module.T_OrderList;
     SortOrderList(t, state.range(0) ? TOrderListSort::Customer : TOrderListSort::No);
     t.First();
     int i = 0;
@@ -125,9 +161,12 @@ void BM_FindByCustomer(benchmark::State& state)
     SortOrderList(t, TOrderListSort::No);
 }
 
-void BM_SortSwitch(benchmark::State& state)
+void BM_SortSwitch(benchmark::State& state, bool server)
 {
-    TTable& t = Registry().Module.T_OrderList;
+    TRegistry* registry = Registry(server, state);
+    if (!registry)
+        return;
+    TTable& t = registry->Module.T_OrderList;
     const auto sort = TOrderListSort(state.range(0));
     TOrderListModel model(t);
     for (auto _ : state) {
@@ -144,9 +183,12 @@ void BM_SortSwitch(benchmark::State& state)
     }
 }
 
-void BM_Register1000Files(benchmark::State& state)
+void BM_Register1000Files(benchmark::State& state, bool server)
 {
-    TRegistry& r = Registry();
+    TRegistry* registry = Registry(server, state);
+    if (!registry)
+        return;
+    TRegistry& r = *registry;
     TTable& t = r.Module.T_OrderList;
     SortOrderList(t, TOrderListSort::No);
     for (auto _ : state) {
@@ -162,11 +204,16 @@ void BM_Register1000Files(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_OpenFirstScreen)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FindByNumber)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FindByCustomer)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SortSwitch)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Register1000Files)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_OpenFirstScreen, Sqlite, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_OpenFirstScreen, Server, true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_FindByNumber, Sqlite, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_FindByNumber, Server, true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_FindByCustomer, Sqlite, false)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_FindByCustomer, Server, true)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_SortSwitch, Sqlite, false)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_SortSwitch, Server, true)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Register1000Files, Sqlite, false)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Register1000Files, Server, true)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
@@ -174,5 +221,7 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    onServer.reset();
+    file.reset();
     return 0;
 }

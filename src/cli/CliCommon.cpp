@@ -253,7 +253,8 @@ QString CommandList()
 {
     QStringList names;
     for (const TCommand& c : Commands())
-        names << c.Name;
+        if (!c.Usage.isEmpty())   // a command without usage text serves the tests only
+            names << c.Name;
     names << QStringLiteral("version") << QStringLiteral("help");
     return QStringLiteral("Команды: %1\nПодробнее: %2 help КОМАНДА\n").arg(names.join(QStringLiteral(", ")), QLatin1String(ProgramName));
 }

@@ -69,6 +69,64 @@ TEST_F(CliServer, OrdersShowPrintAndRecalculateAsOnTheFiles)
     EXPECT_EQ(QString::number(after.toDouble() - before.toDouble(), 'f', 2), QStringLiteral("95.00"));
 }
 
+TEST_F(CliServer, BuildRegisterAndExportWithTheThreeDatabasesOnTheServer)
+{
+    // Built from JSON and registered on the server; the order files stay in the directory.
+    const QString built = Path("77.vfo370");
+    WriteText(Path("in.json"), R"({"header": {"OrderNo": "Н-77", "Customer": "Петров"},
+                                   "positions": [{"shape": {"Figure": 7, "Width": 1000, "Height": 1600}}]})");
+    TRun r = RunCli(OnServer({"order", "build", Path("in.json"), "-o", built, "--register"}));
+    ASSERT_EQ(r.Code, 0) << Show(r);
+    r = RunCli(OnServer({"registry", "register", Order("1001"), Order("1002")}));
+    ASSERT_EQ(r.Code, 0) << Show(r);
+    // The number in another letter case is the same order.
+    r = RunCli(OnServer({"registry", "register", Order("1003"), built}));
+    EXPECT_EQ(r.Code, 1) << Show(r);
+    EXPECT_TRUE(r.Err.contains(QStringLiteral("Загружаемый заказ № Н-77 уже существует"))) << Show(r);
+    EXPECT_TRUE(r.Out.contains(QStringLiteral("Зарегистрировано заказов: 1"))) << Show(r);
+
+    r = RunCli(OnServer({"registry", "list", "--json"}));
+    ASSERT_EQ(r.Code, 0) << Show(r);
+    QStringList numbers;
+    QJsonObject builtRow;
+    for (const QJsonValue& row : JsonOf(r).value("rows").toArray()) {
+        numbers << row.toObject().value("No").toString();
+        if (numbers.last() == QStringLiteral("Н-77"))
+            builtRow = row.toObject();
+    }
+    EXPECT_EQ(numbers, QStringList({"1001", "1002", "1003", "Н-77"}));
+    EXPECT_EQ(builtRow.value("Customer").toString(), QStringLiteral("Петров"));
+    EXPECT_EQ(QFileInfo(builtRow.value("OrderFilePath").toString()).canonicalFilePath(), QFileInfo(built).canonicalFilePath());
+    // The files' own registry is untouched.
+    r = RunCli({"registry", "list", "--json"});
+    EXPECT_EQ(JsonOf(r).value("count").toInt(), 4) << Show(r);
+
+    // The suppliers' exports are what they are with the databases in the directory (under one
+    // name, which the XML names).
+    QDir().mkpath(Path("files"));
+    QDir().mkpath(Path("server"));
+    for (const char* kind : {"tbm", "xml"}) {
+        const QString name = QStringLiteral("export.") + QString::fromLatin1(kind);
+        QStringList args{"export", QString::fromLatin1(kind), Order("1001"), "--number", "7", "--date", "01.02.2024", "--yes"};
+        if (QLatin1String(kind) == QLatin1String("xml"))
+            args << "--no-upload";
+        r = RunCli(args + QStringList{"--file", Path("files/" + name)});
+        ASSERT_EQ(r.Code, 0) << Show(r);
+        r = RunCli(OnServer(args + QStringList{"--file", Path("server/" + name)}));
+        ASSERT_EQ(r.Code, 0) << Show(r);
+        EXPECT_FALSE(Bytes(Path("server/" + name)).isEmpty());
+        EXPECT_EQ(Bytes(Path("server/" + name)), Bytes(Path("files/" + name))) << kind;
+    }
+
+    // Deleting and clearing on the server.
+    r = RunCli(OnServer({"registry", "delete", "н-77", "--yes"}));
+    EXPECT_EQ(r.Code, 0) << Show(r);
+    r = RunCli(OnServer({"registry", "clear", "--yes"}));
+    EXPECT_EQ(r.Code, 0) << Show(r);
+    r = RunCli(OnServer({"registry", "list", "--json"}));
+    EXPECT_EQ(JsonOf(r).value("count").toInt(), 0) << Show(r);
+}
+
 TEST_F(CliServer, CopyingBackToFilesAndFaults)
 {
     // Back from the server into a directory, and a second copy into the same place is refused.

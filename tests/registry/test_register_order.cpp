@@ -156,9 +156,10 @@ TEST_F(RegisterOrderTest, OrderWithoutNumberIsRefused)
     EXPECT_EQ(Fx.UI.Shown[0].Text, "Заказ не имеет номера!\r\nДля учета заказа необходимо наличие номера.");
 }
 
-// A failing write is passed on, and the table the registry window shows is put back as it was:
-// its filter, its current row, its state.
-TEST_F(RegisterOrderTest, FailureRaisesAndLeavesTheTableAsItWas)
+// A write the database refuses (the number is another row's) is reported with the registry's
+// message, and the table the registry window shows is put back as it was: its filter, its
+// current row, its state.
+TEST_F(RegisterOrderTest, ARefusedRowLeavesTheTableAsItWas)
 {
     AddRow("A-1", "first");
     AddRow("B-2", "second");
@@ -172,7 +173,9 @@ TEST_F(RegisterOrderTest, FailureRaisesAndLeavesTheTableAsItWas)
 
     TvxfOrder order;
     Fill(order, "B-2");   // renumbering A-1 to B-2 collides with the key of B-2
-    EXPECT_ANY_THROW(RegisterOrder(order, OrdersDir + "/b.vfo370", "A-1", true));
+    Fx.UI.clear();
+    EXPECT_FALSE(RegisterOrder(order, OrdersDir + "/b.vfo370", "A-1", true));
+    EXPECT_EQ(Fx.UI.texts(), QStringList({AlreadyRegisteredText("B-2")}));
     EXPECT_TRUE(t.Active());
     EXPECT_TRUE(t.Filtered());
     EXPECT_EQ(t.State(), TDataSetState::Browse);

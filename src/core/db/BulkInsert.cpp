@@ -8,6 +8,7 @@ struct TBulkInsert::TImpl {
     TDatabase* Database = nullptr;
     TTableDef Def;
     QList<TFieldDef> Fields;
+    QList<int> Folded;   // positions in Fields of the fields with a folded column
     std::unique_ptr<QSqlQuery> Query;
     int Count = 0;
 };
@@ -31,6 +32,13 @@ TBulkInsert::TBulkInsert(TDatabase& database, const QString& tableName) : D(std:
         marks.append(QStringLiteral("?"));
     }
     database.Impl().EnsureConnected();
+    const QStringList folded = database.Impl().FoldedFieldsOf(D->Def);
+    for (int i = 0; i < D->Fields.size(); ++i)
+        if (folded.contains(D->Fields[i].Name)) {
+            D->Folded.append(i);
+            columns.append(QuoteIdent(FoldedColumn(D->Fields[i].Name)));
+            marks.append(QStringLiteral("?"));
+        }
     D->Query = std::make_unique<QSqlQuery>(database.Impl().Db());
     if (!D->Query->prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                                .arg(database.Impl().SqlTable(tableName), columns.join(QLatin1String(", ")),
@@ -71,11 +79,15 @@ void TBulkInsert::Insert(const QVariantList& values)
         if (!ok)
             Fail(QStringLiteral("Значение '%1' не подходит для поля [%2] таблицы [%3]!").arg(raw.toString(), f.Name, D->Def.FileName));
         q.bindValue(i, dialect.ToStorage(f.Type, v));
+        if (const int k = int(D->Folded.indexOf(i)); k >= 0)
+            q.bindValue(int(D->Fields.size()) + k, v.isNull() ? QVariant() : QVariant(FoldKey(v.toString())));
     }
     TWriteGuard guard(D->Database->Impl());
     if (!q.exec()) {
-        if (dialect.IsKeyViolation(q.lastError()))
-            Fail(QStringLiteral("Запись с таким ключом уже есть в таблице [%1]!").arg(D->Def.FileName));
+        if (dialect.IsKeyViolation(q.lastError())) {
+            SqlErrorText(q.lastError());
+            throw EKeyViolation(QStringLiteral("Запись с таким ключом уже есть в таблице [%1]!").arg(D->Def.FileName));
+        }
         Fail(QStringLiteral("Ошибка записи в таблицу [%1]!\r\n(%2)").arg(D->Def.FileName, SqlErrorText(q.lastError())));
     }
     guard.Done();

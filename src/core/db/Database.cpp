@@ -2,6 +2,7 @@
 #include "core/db/DataSet.h"
 #include "core/db/Table.h"
 #include "core/db/TableEngineInternal.h"
+#include "core/foundation/UserInteraction.h"
 #include <QFileInfo>
 
 namespace vx {
@@ -127,8 +128,15 @@ void TDatabase::Open()
     D->DataVersion = -1;
     D->TableVersions.clear();
     D->Polled = false;
+    D->Folded.clear();
     D->TouchAllLocal();
     D->PollExternal(true);
+    try {
+        UpgradeTables();
+    } catch (const EValtrixError& e) {
+        // The rows stay usable; only the database's guard against repeats is missing.
+        ShowWarning(e.message());
+    }
 }
 
 void TDatabase::Close()
@@ -157,6 +165,7 @@ void TDatabase::Close()
     D->Attached.clear();
     D->FileDefs.clear();
     D->CanonicalFile.clear();
+    D->Folded.clear();
     D->TouchAllLocal();
 }
 
@@ -239,7 +248,125 @@ void TDatabase::CreateTable(const TTableDef& def)
     if (own)
         db.commit();
     RegisterTable(def);
+    D->Folded.erase(Lower(def.SqlName()));
     D->Touch(def.SqlName());
+}
+
+namespace {
+
+// Adds the missing folded columns of a table, fills them from the rows and makes the unique
+// indexes over them, in the caller's transaction.
+void AddFoldedColumns(TDatabase::TImpl& d, const TTableDef& def)
+{
+    QSqlDatabase db = d.Db();
+    const QString table = QuoteIdent(def.SqlName());
+    const QStringList fields = FoldedFields(def);
+    const QStringList present = d.FoldedFieldsOf(def);
+    for (const QString& f : fields) {
+        if (present.contains(f))
+            continue;
+        QSqlQuery q(db);
+        if (!q.exec(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2").arg(table, d.Dialect->FoldedColumnSql(f))))
+            Fail(QStringLiteral("Ошибка изменения таблицы [%1]!\r\n(%2)").arg(def.FileName, SqlErrorText(q.lastError())));
+    }
+    QStringList columns;
+    for (const QString& f : fields)
+        columns.append(QuoteIdent(f));
+    QSqlQuery read(db);
+    read.setForwardOnly(true);
+    if (!read.exec(QStringLiteral("SELECT %1, %2 FROM %3").arg(d.Dialect->RowId(), columns.join(QLatin1String(", ")), table)))
+        Fail(QStringLiteral("Ошибка чтения таблицы [%1]!\r\n(%2)").arg(def.FileName, SqlErrorText(read.lastError())));
+    QStringList sets;
+    for (const QString& f : fields)
+        sets.append(QuoteIdent(FoldedColumn(f)) + QStringLiteral(" = ?"));
+    // Per index: folded values -> the values as stored.
+    QList<TIndexDef> indexes;
+    for (const TIndexDef& index : def.Indexes)
+        if (IsFoldedUnique(index))
+            indexes.append(index);
+    // Read whole first: a server's driver cannot run the updates while it is fetching rows.
+    std::vector<QVariantList> rows;
+    while (read.next()) {
+        QVariantList row;
+        for (int i = 0; i <= fields.size(); ++i)
+            row.append(read.value(i));
+        rows.push_back(std::move(row));
+    }
+    read.finish();
+    QSqlQuery write(db);
+    write.prepare(QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ?").arg(table, sets.join(QLatin1String(", ")), d.Dialect->RowId()));
+    std::vector<std::map<QString, QStringList>> seen(size_t(indexes.size()));
+    for (const QVariantList& row : rows) {
+        QHash<QString, QString> folded;
+        QHash<QString, QString> stored;
+        for (int i = 0; i < fields.size(); ++i) {
+            const QVariant v = row[i + 1];
+            stored.insert(Lower(fields[i]), v.toString());
+            folded.insert(Lower(fields[i]), v.isNull() ? QString() : FoldKey(v.toString()));
+            write.bindValue(i, v.isNull() ? QVariant() : QVariant(FoldKey(v.toString())));
+        }
+        write.bindValue(int(fields.size()), row[0]);
+        if (!write.exec())
+            Fail(QStringLiteral("Ошибка записи в таблицу [%1]!\r\n(%2)").arg(def.FileName, SqlErrorText(write.lastError())));
+        for (int k = 0; k < indexes.size(); ++k) {
+            QStringList key;
+            QStringList shown;
+            bool empty = false;
+            for (const QString& f : indexes[k].Fields) {
+                empty = empty || stored.value(Lower(f)).isEmpty();
+                key.append(folded.value(Lower(f)));
+                shown.append(stored.value(Lower(f)));
+            }
+            if (!empty)   // empty fields are no values to repeat
+                seen[size_t(k)][key.join(QChar(0x1f))].append(shown.join(QLatin1String(", ")));
+        }
+    }
+    QStringList repeats;
+    for (const auto& byKey : seen)
+        for (const auto& [key, values] : byKey)
+            if (values.size() > 1)
+                repeats.append(values.join(QLatin1String(" / ")));
+    if (!repeats.isEmpty())
+        Fail(QStringLiteral("В таблице [%1] есть значения, совпадающие без учета регистра букв:\r\n%2\r\n"
+                            "Записи сохранены, но повторы не запрещены, пока значения не исправлены.")
+                 .arg(def.FileName, repeats.join(QLatin1String("\r\n"))));
+    for (const TIndexDef& index : indexes) {
+        QSqlQuery q(db);
+        if (!q.exec(d.Dialect->FoldedIndexSql(def, index)))
+            Fail(QStringLiteral("Ошибка создания индекса таблицы [%1]!\r\n(%2)").arg(def.FileName, SqlErrorText(q.lastError())));
+    }
+}
+
+} // namespace
+
+void TDatabase::UpgradeTables()
+{
+    if (!D->IsConnected)
+        return;
+    for (const auto& [key, def] : D->Defs) {
+        const QStringList wanted = FoldedFields(def);
+        if (wanted.isEmpty() || !TableExists(def.FileName))
+            continue;
+        D->Folded.erase(key);
+        if (D->FoldedFieldsOf(def).size() == wanted.size())
+            continue;
+        const TTableDef copy = def;
+        try {
+            RunInTransaction([&] {
+                D->Folded.erase(key);
+                AddFoldedColumns(*D, copy);
+            });
+        } catch (...) {
+            // Another program may have brought the table up to date at the same moment.
+            D->Folded.erase(key);
+            if (D->FoldedFieldsOf(copy).size() == wanted.size())
+                continue;
+            D->Folded.erase(key);
+            throw;
+        }
+        D->Folded.erase(key);
+        D->Touch(copy.SqlName());
+    }
 }
 
 void TDatabase::DropTable(const QString& tableName)
@@ -252,6 +379,7 @@ void TDatabase::DropTable(const QString& tableName)
     if (!q.exec(QStringLiteral("DROP TABLE %1").arg(D->SqlTable(tableName))))
         Fail(QStringLiteral("Ошибка удаления таблицы [%1]!\r\n(%2)").arg(tableName, SqlErrorText(q.lastError())));
     D->FileDefs.erase(Lower(TableSqlName(tableName)));
+    D->Folded.erase(Lower(TableSqlName(tableName)));
     D->Touch(tableName);
 }
 
@@ -278,15 +406,31 @@ void TDatabase::EmptyTable(const QString& tableName)
         Fail(error);
 }
 
+namespace {
+
+void Begin(TDatabase::TImpl& d, bool forWriting)
+{
+    d.EnsureConnected();
+    if (d.InTransaction)
+        Fail(QStringLiteral("Транзакция базы данных [%1] уже начата!").arg(d.Alias));
+    QSqlDatabase db = d.Db();
+    const QString sql = forWriting ? d.Dialect->BeginWriteSql() : QString();
+    if (sql.isEmpty()) {
+        if (!db.transaction())
+            Fail(QStringLiteral("Ошибка начала транзакции!\r\n(%1)").arg(SqlErrorText(db.lastError())));
+    } else {
+        QSqlQuery q(db);
+        if (!q.exec(sql))
+            Fail(QStringLiteral("Ошибка начала транзакции!\r\n(%1)").arg(SqlErrorText(q.lastError())));
+    }
+    d.InTransaction = true;
+}
+
+} // namespace
+
 void TDatabase::StartTransaction()
 {
-    D->EnsureConnected();
-    if (D->InTransaction)
-        Fail(QStringLiteral("Транзакция базы данных [%1] уже начата!").arg(D->Alias));
-    QSqlDatabase db = D->Db();
-    if (!db.transaction())
-        Fail(QStringLiteral("Ошибка начала транзакции!\r\n(%1)").arg(SqlErrorText(db.lastError())));
-    D->InTransaction = true;
+    Begin(*D, false);
 }
 
 void TDatabase::Commit()
@@ -320,7 +464,7 @@ void TDatabase::RunInTransaction(const std::function<void()>& body)
 {
     for (int attempt = 0;; ++attempt) {
         SqlErrorText(QSqlError());   // forget an earlier failure's code
-        StartTransaction();
+        Begin(*D, true);
         try {
             body();
             Commit();

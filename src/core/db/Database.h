@@ -1,5 +1,6 @@
 #pragma once
 #include "core/db/TableDef.h"
+#include "core/foundation/Error.h"
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -7,6 +8,13 @@
 #include <memory>
 
 namespace vx {
+
+// A write the database refused because another row holds the same key or the same value of a
+// unique index.
+class EKeyViolation : public EValtrixError {
+public:
+    using EValtrixError::EValtrixError;
+};
 
 // A database: the connection to one alias.
 class TDatabase {
@@ -53,6 +61,11 @@ public:
     bool TableExists(const QString& tableName) const;
     QStringList TableNames() const;                // SQL names of the tables in the file
     void CreateTable(const TTableDef& def);        // also registers the definition
+    // Brings the registered tables that exist up to what their definitions declare since: the
+    // folded columns and unique indexes (IsFoldedUnique) that tables made before lack. Values
+    // that already coincide ignoring case keep their rows; the index is then left out and the
+    // table named in the raised message. Open does it too, showing the message as a warning.
+    void UpgradeTables();
     void DropTable(const QString& tableName);
     // Deletes every record of a table; open table objects over it are closed for it and
     // opened again afterwards.

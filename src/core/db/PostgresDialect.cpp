@@ -217,6 +217,35 @@ public:
     // Text orders that fold the case are sorted by the engine itself.
     QString CaseInsensitiveCollation() const override { return QString(); }
 
+    // A regular expression anchored at the start whose every character is the class of its case
+    // forms, as SQLite's GLOB pattern: the server passes only values that a case-insensitive
+    // comparison may accept, rather than every row.
+    QString CaseInsensitiveCandidates(const QString& column, const QString& text, QVariantList& params) const override
+    {
+        if (text.isEmpty())
+            return QString();
+        auto literal = [](QChar c) {
+            // A backslash makes any character but a letter or digit stand for itself.
+            return c.isLetterOrNumber() ? QString(c) : QStringLiteral("\\") + c;
+        };
+        QString pattern = QStringLiteral("^");
+        for (QChar c : text) {
+            if (c.isSurrogate())
+                return QString();
+            const QString forms = CaseForms(c);
+            if (forms.size() == 1) {
+                pattern += literal(c);
+                continue;
+            }
+            pattern += QLatin1Char('[');
+            for (QChar f : forms)
+                pattern += literal(f);
+            pattern += QLatin1Char(']');
+        }
+        params.append(pattern);
+        return column + QStringLiteral(" ~ ?");
+    }
+
     QStringList CreateTableSql(const TTableDef& def) const override
     {
         const QString table = QuoteIdent(def.SqlName());
@@ -232,6 +261,8 @@ public:
                                         .arg(table, QuoteIdent(f.Name),
                                              f.Type == TFieldType::AutoInc ? QStringLiteral("AUTOINC") : QStringLiteral("MONEY")));
             }
+        for (const QString& f : FoldedFields(def))
+            columns.append(FoldedColumnSql(f));
         QStringList result;
         result.append(QStringLiteral("CREATE TABLE %1 (%2)").arg(table, columns.join(QLatin1String(", "))));
         // The key as a unique index named "<table>$": like SQLite's key it admits empty fields.
@@ -248,6 +279,10 @@ public:
         for (const TIndexDef& index : def.Indexes) {
             if (index.IsPrimary() || index.Fields.isEmpty())
                 continue;
+            if (IsFoldedUnique(index)) {
+                result.append(FoldedIndexSql(def, index));
+                continue;
+            }
             QStringList cols;
             for (const QString& k : index.Fields) {
                 const TFieldDef* f = def.FindField(k);
@@ -299,6 +334,17 @@ public:
         return code == QLatin1String("40001") || code == QLatin1String("40P01");
     }
 
+    bool HasColumn(QSqlDatabase& db, const QString& sqlName, const QString& column) const override
+    {
+        QSqlQuery q(db);
+        q.setForwardOnly(true);
+        q.prepare(QStringLiteral("SELECT 1 FROM information_schema.columns WHERE table_schema = current_schema() "
+                                 "AND table_name = ? AND column_name = ?"));
+        q.addBindValue(sqlName);
+        q.addBindValue(column);
+        return q.exec() && q.next();
+    }
+
     QStringList TableNames(QSqlDatabase& db) const override
     {
         QStringList names;
@@ -338,7 +384,7 @@ public:
         while (q.next()) {
             TFieldDef f;
             f.Name = q.value(0).toString();
-            if (f.Name == RowIdColumn)
+            if (f.Name == RowIdColumn || IsFoldedColumn(f.Name))
                 continue;
             TypeFromDeclaration(q.value(1).toString(), q.value(2).toString(), f);
             def.Fields.append(f);
@@ -380,8 +426,14 @@ public:
                     auto m = quoted.match(part);
                     if (!m.hasMatch())
                         m = bare.match(part);
-                    if (m.hasMatch())
-                        index.Fields.append(m.captured(1));
+                    if (m.hasMatch()) {
+                        QString column = m.captured(1);
+                        if (IsFoldedColumn(column)) {
+                            column = column.mid(FoldedColumn(QString()).size());
+                            index.CaseInsensitive = true;
+                        }
+                        index.Fields.append(column);
+                    }
                 }
                 if (primary)
                     def.Indexes.prepend(index);

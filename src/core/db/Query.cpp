@@ -122,12 +122,14 @@ void TQuery::Load(bool defineFields)
     BindLocalSqlParams(q, t.Params, FParams);
     if (!q.exec())
         Fail(SqlErrorText(q.lastError()));
-    // The hidden row id of a server's table ("SELECT *") is no field of the query.
+    // The hidden row id of a server's table and the folded columns ("SELECT *") are no fields
+    // of the query.
     const QSqlRecord all = q.record();
     QSqlRecord rec;
     std::vector<int> source;
     for (int c = 0; c < all.count(); ++c)
-        if (!t.Main->Impl().Dialect->IsServer() || all.fieldName(c) != t.Main->Impl().Dialect->RowId()) {
+        if ((!t.Main->Impl().Dialect->IsServer() || all.fieldName(c) != t.Main->Impl().Dialect->RowId())
+            && !IsFoldedColumn(all.fieldName(c))) {
             source.push_back(c);
             rec.append(all.field(c));
         }

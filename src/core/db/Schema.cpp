@@ -258,7 +258,8 @@ TTableDef OrderLstDef()
             {F::A("No", 30), F::D("RegDate"), F::A("Customer", 40), F::A("Object", 40), F::A("Address", 80),
              F::A("Phone", 40), F::Money("Cost"), F::S("Currency"), F::A("OrderFile", 255), F::A("Note", 255),
              F::Calc("Selected", TFieldType::Boolean)},
-            {Primary({"No"}), Secondary(OrderListIndex::Date, {"RegDate"}),
+            // The number is unique whatever the letter case, kept so by the database itself.
+            {Primary({"No"}), {OrderListIndex::NoCase, {"No"}, true, true}, Secondary(OrderListIndex::Date, {"RegDate"}),
              Secondary(OrderListIndex::CustName, {"Customer"}, true),
              Secondary(OrderListIndex::ObjName, {"Object"}, true)},
             {}};
@@ -326,6 +327,7 @@ void EnsureSchema(TDatabase& database, const QString& alias)
     for (const TTableDef& def : defs)
         if (!database.TableExists(def.FileName))
             database.CreateTable(def);
+    database.UpgradeTables();
 }
 
 QStringList CopyDatabase(TDatabase& source, TDatabase& target, const QString& alias)

@@ -42,6 +42,7 @@ inline const QString Report = QStringLiteral("Report.db");
 
 // Index names of the registry table (the empty name is the primary key, by `No`).
 namespace OrderListIndex {
+inline const QString NoCase = QStringLiteral("NoCase");   // the number ignoring case, unique
 inline const QString Date = QStringLiteral("Date");
 inline const QString CustName = QStringLiteral("CustName");
 inline const QString ObjName = QStringLiteral("ObjName");

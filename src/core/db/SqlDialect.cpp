@@ -308,6 +308,8 @@ QStringList TSqlDialect::CreateTableSql(const TTableDef& def) const
     for (const TFieldDef& f : def.Fields)
         if (f.Kind == TFieldKind::Data)
             columns.append(QuoteIdent(f.Name) + QLatin1Char(' ') + ColumnType(f));
+    for (const QString& f : FoldedFields(def))
+        columns.append(FoldedColumnSql(f));
     if (const TIndexDef* pk = def.PrimaryKey(); pk && !pk->Fields.isEmpty()) {
         QStringList keys;
         for (const QString& k : pk->Fields)
@@ -318,6 +320,10 @@ QStringList TSqlDialect::CreateTableSql(const TTableDef& def) const
     for (const TIndexDef& index : def.Indexes) {
         if (index.IsPrimary() || index.Fields.isEmpty())
             continue;
+        if (IsFoldedUnique(index)) {
+            result.append(FoldedIndexSql(def, index));
+            continue;
+        }
         QStringList cols;
         for (const QString& k : index.Fields) {
             QString c = QuoteIdent(k);
@@ -332,6 +338,47 @@ QStringList TSqlDialect::CreateTableSql(const TTableDef& def) const
                                cols.join(QLatin1String(", "))));
     }
     return result;
+}
+
+QString CaseForms(QChar c)
+{
+    QString forms;
+    auto add = [&forms](QChar f) {
+        if (!forms.contains(f))
+            forms.append(f);
+    };
+    add(c);
+    add(c.toUpper());
+    add(c.toLower());
+    add(c.toTitleCase());
+    add(c.toCaseFolded());
+    // Signs that fold to letters of their own.
+    const char16_t folded = c.toCaseFolded().unicode();
+    if (folded == u'k')
+        add(QChar(0x212A));
+    else if (folded == u's')
+        add(QChar(0x017F));
+    else if (folded == u'\u00e5')
+        add(QChar(0x212B));
+    else if (folded == u'\u03c9')
+        add(QChar(0x2126));
+    return forms;
+}
+
+QString TSqlDialect::FoldedColumnSql(const QString& field) const
+{
+    return QuoteIdent(FoldedColumn(field)) + QLatin1Char(' ') + ColumnType(TFieldDef::A(FoldedColumn(field), 0));
+}
+
+QString TSqlDialect::FoldedIndexSql(const TTableDef& def, const TIndexDef& index) const
+{
+    QStringList cols;
+    for (const QString& k : index.Fields) {
+        const TFieldDef* f = def.FindField(k);
+        cols.append(QuoteIdent(FoldedColumn(f ? f->Name : k)));
+    }
+    return QStringLiteral("CREATE UNIQUE INDEX %1 ON %2 (%3)")
+        .arg(QuoteIdent(def.SqlName() + QLatin1Char('$') + index.Name), QuoteIdent(def.SqlName()), cols.join(QLatin1String(", ")));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -399,26 +446,7 @@ public:
         for (QChar c : text) {
             if (c.isSurrogate())
                 return QString();
-            QString forms;
-            auto add = [&forms](QChar f) {
-                if (!forms.contains(f))
-                    forms.append(f);
-            };
-            add(c);
-            add(c.toUpper());
-            add(c.toLower());
-            add(c.toTitleCase());
-            add(c.toCaseFolded());
-            // Signs that fold to letters of their own.
-            const char16_t folded = c.toCaseFolded().unicode();
-            if (folded == u'k')
-                add(QChar(0x212A));
-            else if (folded == u's')
-                add(QChar(0x017F));
-            else if (folded == u'\u00e5')
-                add(QChar(0x212B));
-            else if (folded == u'\u03c9')
-                add(QChar(0x2126));
+            QString forms = CaseForms(c);
             if (forms.size() == 1 && c != u'*' && c != u'?' && c != u'[') {
                 pattern.append(c);
                 continue;
@@ -451,6 +479,8 @@ public:
         }
     }
 
+    QString BeginWriteSql() const override { return QStringLiteral("BEGIN IMMEDIATE"); }
+
     bool IsKeyViolation(const QSqlError& error) const override
     {
         // SQLITE_CONSTRAINT_PRIMARYKEY (1555) and SQLITE_CONSTRAINT_UNIQUE (2067), or the text.
@@ -460,6 +490,18 @@ public:
         QString text = error.databaseText();
         return text.contains(QLatin1String("UNIQUE constraint failed"))
             || text.contains(QLatin1String("PRIMARY KEY"));
+    }
+
+    bool HasColumn(QSqlDatabase& db, const QString& sqlName, const QString& column) const override
+    {
+        QSqlQuery q(db);
+        q.setForwardOnly(true);
+        if (!q.exec(QStringLiteral("PRAGMA table_info(%1)").arg(QuoteIdent(sqlName))))
+            return false;
+        while (q.next())
+            if (q.value(1).toString().compare(column, Qt::CaseInsensitive) == 0)
+                return true;
+        return false;
     }
 
     QStringList TableNames(QSqlDatabase& db) const override
@@ -486,6 +528,8 @@ public:
         while (q.next()) {
             TFieldDef f;
             f.Name = q.value(1).toString();
+            if (IsFoldedColumn(f.Name))
+                continue;
             TypeFromDeclaration(q.value(2).toString(), f);
             def.Fields.append(f);
             if (int k = q.value(5).toInt(); k > 0)
@@ -531,7 +575,12 @@ public:
             while (x.next()) {
                 if (x.value(5).toInt() == 0)
                     continue;
-                index.Fields.append(x.value(2).toString());
+                QString column = x.value(2).toString();
+                if (IsFoldedColumn(column)) {
+                    column = column.mid(FoldedColumn(QString()).size());
+                    index.CaseInsensitive = true;
+                }
+                index.Fields.append(column);
                 if (x.value(4).toString().compare(QLatin1String("NOCASE"), Qt::CaseInsensitive) == 0)
                     index.CaseInsensitive = true;
             }

@@ -21,6 +21,10 @@ QString QuoteIdent(const QString& name);
 // false in *ok when the value does not fit the type.
 QVariant NormalizeValue(TFieldType type, int size, const QVariant& value, bool* ok);
 
+// The characters a case-insensitive comparison takes for the character (itself first): its
+// upper, lower, title and folded forms and the signs that fold to the same letter.
+QString CaseForms(QChar c);
+
 // Everything that differs between database products.
 class TSqlDialect {
 public:
@@ -48,6 +52,12 @@ public:
     // The placeholder of a value compared with a field of the type.
     virtual QString CompareParameter(TFieldType type) const { Q_UNUSED(type); return QStringLiteral("?"); }
     virtual QStringList CreateTableSql(const TTableDef& def) const;
+    // The declaration of a field's folded column and the unique index over it (IsFoldedUnique),
+    // for a new table and for an older one brought up to date.
+    QString FoldedColumnSql(const QString& field) const;
+    QString FoldedIndexSql(const TTableDef& def, const TIndexDef& index) const;
+    // The table has the column (names as created).
+    virtual bool HasColumn(QSqlDatabase& db, const QString& sqlName, const QString& column) const = 0;
     // A condition that every value of the text column passes which begins with the text
     // ignoring case, and few others, so that the database narrows a search whose exact test is
     // made by the caller; its values are appended to params. Empty when the product cannot
@@ -64,6 +74,9 @@ public:
     virtual QVariant ToStorage(TFieldType type, const QVariant& canonical) const = 0;
     QVariant FromStorage(TFieldType type, int size, const QVariant& raw) const;
 
+    // The statement opening a transaction that is to write, taking the write lock at once (so
+    // that a concurrent writer waits for it rather than failing halfway); empty: the driver's.
+    virtual QString BeginWriteSql() const { return QString(); }
     virtual bool IsKeyViolation(const QSqlError& error) const = 0;
     // A transaction that lost to a concurrent one and may be run again.
     virtual bool IsSerializationFailure(const QString& nativeCode) const { Q_UNUSED(nativeCode); return false; }

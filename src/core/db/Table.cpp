@@ -1030,10 +1030,13 @@ qint64 TTable::DoPost(bool inserting, qint64 key, const std::vector<QVariant>& v
     QStringList columns;
     QVariantList params;
     auto fail = [&](const QSqlQuery& q) {
-        if (d.Dialect->IsKeyViolation(q.lastError()))
-            Fail(QStringLiteral("Запись с таким ключом уже есть в таблице [%1]!").arg(FTableName));
+        if (d.Dialect->IsKeyViolation(q.lastError())) {
+            SqlErrorText(q.lastError());
+            throw EKeyViolation(QStringLiteral("Запись с таким ключом уже есть в таблице [%1]!").arg(FTableName));
+        }
         Fail(QStringLiteral("Ошибка записи в таблицу [%1]!\r\n(%2)").arg(FTableName, SqlErrorText(q.lastError())));
     };
+    const QStringList folded = d.Db->FoldedFieldsOf(d.Def);
     if (inserting) {
         for (const TFieldDef& f : d.Def.Fields) {
             if (f.Kind != TFieldKind::Data)
@@ -1052,6 +1055,10 @@ qint64 TTable::DoPost(bool inserting, qint64 key, const std::vector<QVariant>& v
             }
             columns.append(QuoteIdent(f.Name));
             params.append(d.Dialect->ToStorage(f.Type, v));
+            if (folded.contains(f.Name)) {
+                columns.append(QuoteIdent(FoldedColumn(f.Name)));
+                params.append(v.isNull() ? QVariant() : QVariant(FoldKey(v.toString())));
+            }
         }
         QStringList marks(columns.size(), QStringLiteral("?"));
         QSqlQuery q(db);
@@ -1083,6 +1090,10 @@ qint64 TTable::DoPost(bool inserting, qint64 key, const std::vector<QVariant>& v
             continue;
         sets.append(QuoteIdent(f.Name) + QStringLiteral(" = ?"));
         params.append(d.Dialect->ToStorage(f.Type, values[field]));
+        if (folded.contains(f.Name)) {
+            sets.append(QuoteIdent(FoldedColumn(f.Name)) + QStringLiteral(" = ?"));
+            params.append(values[field].isNull() ? QVariant() : QVariant(FoldKey(values[field].toString())));
+        }
     }
     if (sets.isEmpty())
         return key;

@@ -14,6 +14,37 @@ QString TableSqlName(const QString& fileName)
     return name;
 }
 
+bool IsFoldedUnique(const TIndexDef& index)
+{
+    return !index.IsPrimary() && index.Unique && index.CaseInsensitive;
+}
+
+QStringList FoldedFields(const TTableDef& def)
+{
+    QStringList fields;
+    for (const TIndexDef& index : def.Indexes)
+        if (IsFoldedUnique(index))
+            for (const QString& f : index.Fields)
+                if (const TFieldDef* fd = def.FindField(f); fd && fd->Type == TFieldType::String && !fields.contains(fd->Name))
+                    fields.append(fd->Name);
+    return fields;
+}
+
+QString FoldedColumn(const QString& field)
+{
+    return QStringLiteral("vx_fold_") + field;
+}
+
+bool IsFoldedColumn(const QString& column)
+{
+    return column.startsWith(QLatin1String("vx_fold_"));
+}
+
+QString FoldKey(const QString& value)
+{
+    return value.toCaseFolded();
+}
+
 QString TTableDef::SqlName() const
 {
     return TableSqlName(FileName);

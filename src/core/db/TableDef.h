@@ -115,6 +115,18 @@ struct TTableDef {
 // The table's name inside its database: the file name without directory and extension.
 QString TableSqlName(const QString& fileName);
 
+// A unique secondary index that ignores letter case stands in the database over hidden
+// columns holding the folded values, written by the engine with every row: SQLite's NOCASE
+// folds Latin letters only, and one folding on every back end keeps them in agreement.
+bool IsFoldedUnique(const TIndexDef& index);
+// The fields of the table's folded unique indexes, each once.
+QStringList FoldedFields(const TTableDef& def);
+// The hidden column of a field's folded values: "vx_fold_No".
+QString FoldedColumn(const QString& field);
+bool IsFoldedColumn(const QString& column);
+// The folded value, as the engine's case-insensitive comparisons fold.
+QString FoldKey(const QString& value);
+
 // The SQL-friendly name of a field type, for messages and diagnostics.
 QString FieldTypeName(TFieldType type);
 // True for the types read as numbers.

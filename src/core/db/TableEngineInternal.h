@@ -110,6 +110,7 @@ struct TDatabase::TImpl {
     std::map<QString, qint64> TableVersions;  // lower-case SQL name -> the server's change count
     bool Polled = false;
     qint64 LastPoll = 0;                     // CheckClockMs
+    std::map<QString, QStringList> Folded;   // lower-case SQL name -> fields with a folded column
 
     QSqlDatabase Db() const { return QSqlDatabase::database(ConnectionName, false); }
 
@@ -273,6 +274,25 @@ struct TDatabase::TImpl {
             def.FileName = tableName;
         }
         return &FileDefs.emplace(key, std::move(def)).first->second;
+    }
+
+    // The fields of the table whose folded columns (FoldedColumn) the database holds: a table
+    // made before its folded index was declared has none until it is brought up to date.
+    QStringList FoldedFieldsOf(const TTableDef& def)
+    {
+        const QStringList wanted = FoldedFields(def);
+        if (wanted.isEmpty())
+            return {};
+        const QString key = Lower(def.SqlName());
+        if (auto it = Folded.find(key); it != Folded.end())
+            return it->second;
+        QStringList present;
+        QSqlDatabase db = Db();
+        for (const QString& f : wanted)
+            if (Dialect->HasColumn(db, def.SqlName(), FoldedColumn(f)))
+                present.append(f);
+        Folded[key] = present;
+        return present;
     }
 
     // The table's name in SQL, quoted: names are case-insensitive in SQLite, but a server keeps

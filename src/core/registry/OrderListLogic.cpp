@@ -55,7 +55,7 @@ QSet<QString> RegisteredNumbers(TTable& table)
     TField* no = q.Fields(0);
     numbers.reserve(q.RecordCount());
     for (q.First(); !q.Eof(); q.Next())
-        numbers.insert(no->AsString().toCaseFolded());
+        numbers.insert(FoldKey(no->AsString()));
     q.Close();
     return numbers;
 }
@@ -157,32 +157,12 @@ TRegisterResult RegisterOrderFiles(TTable& table, const QStringList& fileNames)
         ~TEnable() { T.EnableControls(); }
     } enable{table};
 
-    QSet<QString> numbers = RegisteredNumbers(table);
-    std::unique_ptr<TBulkInsert> insert;
-    // One transaction for the run: a row that fails is left out alone, the others are kept,
-    // and the disk is synced once rather than once a row.
-    TDatabase& db = *table.Database();
-    const bool ownTransaction = !db.InTransaction();
-    if (ownTransaction)
-        db.StartTransaction();
-    struct TCommit {
-        TDatabase& Db;
-        bool Own;
-        ~TCommit()
-        {
-            if (!Own)
-                return;
-            try {
-                Db.Commit();
-            } catch (const std::exception& e) {
-                ShowError(QStringLiteral("Ошибка добавления заказа в реестр!\r\n(%1)").arg(ExceptionText(e)));
-                try {
-                    Db.Rollback();
-                } catch (...) {
-                }
-            }
-        }
-    } commit{db, ownTransaction};
+    // The files are read first, so that the transaction holds the database only for writing.
+    struct TPrepared {
+        QString No;
+        QHash<QString, QVariant> Row;
+    };
+    std::vector<TPrepared> prepared;
     for (const QString& fileName : fileNames) {
         TvxfOrder order;
         // A failed load has shown its message; what the order holds is used all the same.
@@ -192,37 +172,62 @@ TRegisterResult RegisterOrderFiles(TTable& table, const QStringList& fileNames)
             ++result.Refused;
             continue;
         }
-        const QString folded = order.OrderNo.toCaseFolded();
-        if (numbers.contains(folded)) {
-            ShowError(QStringLiteral("Загружаемый заказ № %1 уже существует\r\nв реестре заказов, Вы можете только\r\nобновить данные!")
-                          .arg(order.OrderNo));
-            ++result.Refused;
-            continue;
-        }
-        try {
-            if (!insert)
-                insert = std::make_unique<TBulkInsert>(*table.Database(), table.TableName());
-            QHash<QString, QVariant> row;
-            row.insert(NoField, order.OrderNo);
-            row.insert(QStringLiteral("RegDate"), order.RegDate.date());
-            row.insert(QStringLiteral("Customer"), order.Customer);
-            row.insert(QStringLiteral("Object"), order.ObjectName);
-            row.insert(QStringLiteral("Address"), order.Address);
-            row.insert(QStringLiteral("Phone"), order.Phones);
-            row.insert(QStringLiteral("Cost"), order.GrossTotal().toDouble());
-            row.insert(QStringLiteral("Currency"), order.Currency);
-            row.insert(QStringLiteral("OrderFile"), StoreOrderFile(QFileInfo(fileName).absoluteFilePath()));
-            insert->Insert(row);
-            numbers.insert(folded);
-            ++result.Registered;
-        } catch (const std::exception& e) {
-            ++result.Refused;
-            if (!ConfirmAbort(QStringLiteral("Ошибка добавления заказа в реестр!\r\n(%1)\r\n\r\nПродолжать регистрацию?")
-                                  .arg(ExceptionText(e)))) {
-                result.Aborted = true;
-                break;
+        QHash<QString, QVariant> row;
+        row.insert(NoField, order.OrderNo);
+        row.insert(QStringLiteral("RegDate"), order.RegDate.date());
+        row.insert(QStringLiteral("Customer"), order.Customer);
+        row.insert(QStringLiteral("Object"), order.ObjectName);
+        row.insert(QStringLiteral("Address"), order.Address);
+        row.insert(QStringLiteral("Phone"), order.Phones);
+        row.insert(QStringLiteral("Cost"), order.GrossTotal().toDouble());
+        row.insert(QStringLiteral("Currency"), order.Currency);
+        row.insert(QStringLiteral("OrderFile"), StoreOrderFile(QFileInfo(fileName).absoluteFilePath()));
+        prepared.push_back({order.OrderNo, std::move(row)});
+    }
+    const int noNumber = result.Refused;
+
+    // One transaction for the run: a row that fails is left out alone, the others are kept,
+    // and the disk is synced once rather than once a row. The database refuses a number
+    // another seat registers in the same moment, in any letter case.
+    auto run = [&] {
+        result = TRegisterResult();
+        result.Refused = noNumber;
+        QSet<QString> numbers = RegisteredNumbers(table);
+        std::unique_ptr<TBulkInsert> insert;
+        for (const TPrepared& p : prepared) {
+            const QString folded = FoldKey(p.No);
+            if (numbers.contains(folded)) {
+                ShowError(AlreadyRegisteredText(p.No));
+                ++result.Refused;
+                continue;
+            }
+            try {
+                if (!insert)
+                    insert = std::make_unique<TBulkInsert>(*table.Database(), table.TableName());
+                insert->Insert(p.Row);
+                numbers.insert(folded);
+                ++result.Registered;
+            } catch (const EKeyViolation&) {
+                ShowError(AlreadyRegisteredText(p.No));
+                ++result.Refused;
+            } catch (const std::exception& e) {
+                ++result.Refused;
+                if (!ConfirmAbort(QStringLiteral("Ошибка добавления заказа в реестр!\r\n(%1)\r\n\r\nПродолжать регистрацию?")
+                                      .arg(ExceptionText(e)))) {
+                    result.Aborted = true;
+                    break;
+                }
             }
         }
+    };
+    if (prepared.empty())
+        return result;
+    try {
+        InRegistryTransaction(table, run);
+    } catch (const std::exception& e) {
+        ShowError(QStringLiteral("Ошибка добавления заказа в реестр!\r\n(%1)").arg(ExceptionText(e)));
+        result.Refused += result.Registered;
+        result.Registered = 0;
     }
     return result;
 }
@@ -281,12 +286,15 @@ bool RemoveOrders(TTable& table, const QStringList& orderNos, TRemoveKind kind, 
             TTable& T;
             ~TEnable() { T.EnableControls(); }
         } enable{table};
-        for (const QString& no : orderNos) {
-            if (!table.Locate(NoField, no))
-                continue;
-            files.append(ExpandOrderFile(table.FieldByName(QStringLiteral("OrderFile"))->AsString()));
-            table.Delete();
-        }
+        InRegistryTransaction(table, [&] {
+            files.clear();
+            for (const QString& no : orderNos) {
+                if (!table.Locate(NoField, no))
+                    continue;
+                files.append(ExpandOrderFile(table.FieldByName(QStringLiteral("OrderFile"))->AsString()));
+                table.Delete();
+            }
+        });
     } catch (const std::exception& e) {
         ShowError(QStringLiteral("Ошибка удаления из реестра!\r\n(%1)").arg(ExceptionText(e)));
         files.clear();
@@ -394,7 +402,7 @@ bool ClearOrderList(TTable& table)
     TWaitCursor wait;
     try {
         table.Close();
-        table.EmptyTable();
+        InRegistryTransaction(table, [&] { table.EmptyTable(); });
         table.Open();
     } catch (const std::exception& e) {
         ShowErrorDetail(QStringLiteral("Ошибка очистки реестра"), ExceptionText(e));

@@ -100,6 +100,21 @@ void WriteOrderFields(TDataSet& row, const TvxfOrder& order)
     row.FieldByName(QStringLiteral("Currency"))->SetAsInteger(order.Currency);
 }
 
+QString AlreadyRegisteredText(const QString& orderNo)
+{
+    return QStringLiteral("Загружаемый заказ № %1 уже существует\r\nв реестре заказов, Вы можете только\r\nобновить данные!")
+        .arg(orderNo);
+}
+
+void InRegistryTransaction(TTable& table, const std::function<void()>& body)
+{
+    TDatabase& db = *table.Database();
+    if (db.InTransaction())
+        body();
+    else
+        db.RunInTransaction(body);
+}
+
 bool RegisterOrder(const TvxfOrder& order, const QString& fileName, const QString& loadedNo, bool silent)
 {
     const QString stored = StoreOrderFile(fileName);
@@ -118,17 +133,28 @@ bool RegisterOrder(const TvxfOrder& order, const QString& fileName, const QStrin
         t.FieldByName(QStringLiteral("OrderFile"))->SetAsString(stored);
         t.Post();
     };
-    // A renumbered order keeps its row.
-    if (!loadedNo.isEmpty() && loadedNo.compare(order.OrderNo, Qt::CaseInsensitive) != 0 && scope.Locate(loadedNo)) {
-        t.Edit();
-        write();
-        return true;
+    try {
+        InRegistryTransaction(t, [&] {
+            if (t.State() != TDataSetState::Browse)
+                t.Cancel();
+            // Rows other seats committed a moment ago are looked for too.
+            t.Database()->CheckExternalChanges();
+            // A renumbered order keeps its row.
+            if (!loadedNo.isEmpty() && loadedNo.compare(order.OrderNo, Qt::CaseInsensitive) != 0 && scope.Locate(loadedNo))
+                t.Edit();
+            else if (scope.Locate(order.OrderNo))
+                t.Edit();
+            else
+                t.Append();
+            write();
+        });
+    } catch (const EKeyViolation&) {
+        // Another seat registered the number (in some letter case) in the same moment.
+        if (t.State() != TDataSetState::Browse)
+            t.Cancel();
+        ShowError(AlreadyRegisteredText(order.OrderNo));
+        return false;
     }
-    if (scope.Locate(order.OrderNo))
-        t.Edit();
-    else
-        t.Append();
-    write();
     return true;
 }
 

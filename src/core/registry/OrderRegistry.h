@@ -1,6 +1,7 @@
 #pragma once
 #include "core/foundation/DateTime.h"
 #include <QString>
+#include <functional>
 
 namespace vx {
 
@@ -54,10 +55,17 @@ TRegisteredOrder FindRegisteredOrder(const QString& orderNo);
 // or the note): RegDate, Customer, Phone, Object, Address, Cost (the gross total), Currency.
 void WriteOrderFields(TDataSet& row, const TvxfOrder& order);
 
+// The refusal of a number the registry holds already, in any letter case.
+QString AlreadyRegisteredText(const QString& orderNo);
+
+// Runs the body in a transaction of the registry database (run once more when it lost to a
+// concurrent one), or within the caller's transaction when one is open.
+void InRegistryTransaction(TTable& table, const std::function<void()>& body);
+
 // Registers the order or updates its row. loadedNo is the number the order had when its file
 // was loaded or last saved (empty for a new order): a renumbered order keeps its row. Unless
 // silent, asks first; Cancel answers false. An order without a number is refused with a
-// message (false). A failure while writing the row raises, after the table was put back.
+// message (false), and so is a number another seat registered in the same moment. A failure while writing the row raises, after the table was put back.
 bool RegisterOrder(const TvxfOrder& order, const QString& fileName, const QString& loadedNo, bool silent);
 
 } // namespace vx
