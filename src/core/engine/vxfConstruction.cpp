@@ -1,4 +1,5 @@
 #include "core/engine/vxfConstruction.h"
+#include "core/engine/CatalogMemo.h"
 #include "core/engine/CatalogNames.h"
 #include "core/engine/CatalogService.h"
 #include "core/engine/PositionRecords.h"
@@ -513,6 +514,7 @@ void TvxfFlugel::ApplySecondarySashRule()
 
 TMoney TvxfFlugel::RebuildMatList()
 {
+    const TCatalogScope scope;
     MatList.clear();
     TMoney cost;
     if (!FurnComp)
