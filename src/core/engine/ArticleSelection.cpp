@@ -1,6 +1,6 @@
 #include "core/engine/ArticleSelection.h"
-#include "core/engine/CatalogMemo.h"
 #include "core/engine/CatalogRows.h"
+#include "core/engine/TableMemo.h"
 #include "core/foundation/CommonTools.h"
 #include "core/foundation/UserInteraction.h"
 #include <charconv>

@@ -1,5 +1,5 @@
 #include "core/engine/CatalogRows.h"
-#include "core/engine/CatalogMemo.h"
+#include "core/engine/TableMemo.h"
 
 namespace vx {
 

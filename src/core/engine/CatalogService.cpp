@@ -1,7 +1,7 @@
 #include "core/engine/CatalogService.h"
 #include "core/db/DM.h"
-#include "core/engine/CatalogMemo.h"
 #include "core/engine/CatalogRows.h"
+#include "core/engine/TableMemo.h"
 #include "core/foundation/Error.h"
 #include <cmath>
 #include <cstdint>

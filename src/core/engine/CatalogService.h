@@ -11,7 +11,7 @@
 // the shared table of the data module (DM()) on the matching row or leave it where it was; the
 // look-ups of the resolution and of pricing (prices, the virtual flag, complect images and
 // colours, parameter values, price groups, the property filter) answer from what they read once
-// per reading of a table held in memory (CatalogMemo.h) and may leave the cursor anywhere.
+// per reading of a table held in memory (TableMemo.h) and may leave the cursor anywhere.
 // Errors are raised as EValtrixError carrying the message; "silent" look-ups answer the
 // default instead.
 

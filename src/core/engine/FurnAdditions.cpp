@@ -1,8 +1,8 @@
 #include "core/engine/FurnAdditions.h"
 #include "core/engine/ArticleSelection.h"
-#include "core/engine/CatalogMemo.h"
 #include "core/engine/CatalogRows.h"
 #include "core/engine/CatalogService.h"
+#include "core/engine/TableMemo.h"
 #include "core/engine/vxfFurnComp.h"
 
 namespace vx {

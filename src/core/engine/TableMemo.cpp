@@ -1,4 +1,4 @@
-#include "core/engine/CatalogMemo.h"
+#include "core/engine/TableMemo.h"
 #include <algorithm>
 
 namespace vx {
