@@ -1,6 +1,7 @@
 #include "core/db/Table.h"
 #include "core/db/Filter.h"
 #include "core/db/TableEngineInternal.h"
+#include <atomic>
 #include <unordered_map>
 
 namespace vx {
@@ -1341,7 +1342,7 @@ quint64 TTable::RowsStamp()
     // The weak reference keeps the identity of the rows answered for: a later reading is never
     // taken for it, even at the same address.
     if (d.Stamp == 0 || d.StampSnap.lock() != d.Snap || d.StampRevision != d.Snap->Revision) {
-        static quint64 lastStamp = 0;
+        static std::atomic<quint64> lastStamp{0};
         d.StampSnap = d.Snap;
         d.StampRevision = d.Snap->Revision;
         d.Stamp = ++lastStamp;
