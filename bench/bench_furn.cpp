@@ -9,6 +9,7 @@
 #include "core/db/Schema.h"
 #include "core/db/TableEngine.h"
 #include "core/engine/CatalogService.h"
+#include "core/engine/TableMemo.h"
 #include "core/engine/vxfConstruction.h"
 #include "core/foundation/Error.h"
 #include "core/foundation/UserInteraction.h"
@@ -171,6 +172,8 @@ void ResolveSash(benchmark::State& state, TCatalogRun& run, const std::vector<st
         return;
     }
     state.counters["items/sash"] = benchmark::Counter(double(items) / double(state.iterations()));
+    // What the engine keeps of the catalog between look-ups.
+    state.counters["memo_KiB"] = benchmark::Counter(double(CatalogMemoBytes()) / 1024.0);
     ReportMessages(state);
 }
 
@@ -247,6 +250,7 @@ void BM_RecalculateOrder_Large(benchmark::State& state)
             benchmark::DoNotOptimize(total);
         }
         state.counters["positions"] = double(order.size());
+        state.counters["memo_KiB"] = double(CatalogMemoBytes()) / 1024.0;
         state.counters["items"] = double(items);
     } catch (const std::exception& e) {
         state.SkipWithError(ExceptionText(e).toUtf8().constData());

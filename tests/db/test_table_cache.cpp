@@ -556,3 +556,74 @@ TEST(CacheColumn, ValuesReadBackWhateverTheCodesTake)
         }
     }
 }
+
+// What callers derive from a cached table's rows holds while its stamp stays: it moves with every
+// change of the rows, from wherever it comes, and with nothing else.
+TEST_P(TableCache, RowsStampMovesExactlyWithTheRows)
+{
+    const int interval = TDatabase::ExternalCheckInterval();
+    TDatabase::SetExternalCheckInterval(3600 * 1000);
+    const quint64 first = Cached.RowsStamp();
+    EXPECT_NE(first, 0u);
+    EXPECT_EQ(Plain.RowsStamp(), 0u);   // read through SQL each time: nothing to keep
+    Cached.SetFilter(QStringLiteral("Qty > 1"));
+    Cached.SetFiltered(true);
+    Cached.SetIndexName(QStringLiteral("ByName"));
+    ASSERT_TRUE(Cached.Locate(QStringLiteral("Key"), 4));
+    EXPECT_EQ(Cached.RowsStamp(), first);   // the same rows, shown otherwise
+
+    quint64 last = first;
+    auto moved = [&] {
+        const quint64 now = Cached.RowsStamp();
+        const bool changed = now != last && now != 0;
+        last = now;
+        return changed;
+    };
+    ASSERT_TRUE(Plain.Locate(QStringLiteral("Key"), 1));
+    Plain.Edit();
+    Plain.FieldByName(QStringLiteral("Name"))->SetAsString(QStringLiteral("edited"));
+    Plain.Post();
+    EXPECT_TRUE(moved()) << "an edit through another object";
+    Cached.Edit();
+    Cached.FieldByName(QStringLiteral("Qty"))->SetAsInteger(12);
+    Cached.Post();
+    EXPECT_TRUE(moved()) << "an edit through the object itself";
+    Db.ExecSQL(QStringLiteral("UPDATE \"Parts\" SET \"Qty\" = 13 WHERE \"Key\" = 4"));
+    EXPECT_TRUE(moved()) << "a statement";
+    ASSERT_TRUE(OtherProgram(QStringLiteral("UPDATE \"Parts\" SET \"Qty\" = 14 WHERE \"Key\" = 4")));
+    EXPECT_FALSE(moved()) << "another program, before the file is checked";
+    TDatabase::SetExternalCheckInterval(0);
+    EXPECT_TRUE(moved()) << "another program, once the file is checked";
+    EXPECT_FALSE(moved()) << "nothing changed";
+    TDatabase::SetExternalCheckInterval(interval);
+
+    // No two table objects share a stamp, nor a table closed and opened again.
+    TTable other(&Db, QStringLiteral("Parts.db"));
+    other.SetCached(true);
+    other.Open();
+    EXPECT_NE(other.RowsStamp(), Cached.RowsStamp());
+    other.Close();
+    EXPECT_EQ(other.RowsStamp(), 0u);
+}
+
+// Filters compare the values as stored, which a field may show otherwise.
+TEST_P(TableCache, StoredValuesAreWhatFiltersCompare)
+{
+    ASSERT_TRUE(Cached.Locate(QStringLiteral("Key"), 6));
+    const int mass = Cached.FieldByName(QStringLiteral("Mass"))->Index();
+    const int name = Cached.FieldByName(QStringLiteral("Name"))->Index();
+    EXPECT_EQ(Cached.StoredValue(name).toString(), QStringLiteral("ёлка"));
+    if (!Backend.OnServer()) {
+        EXPECT_EQ(Cached.StoredValue(mass).toDouble(), 2.345);   // two decimals declared
+        Cached.SetFilter(QStringLiteral("Mass > 2.34 and Mass < 2.35"));
+        Cached.SetFiltered(true);
+        EXPECT_EQ(Cached.RecordCount(), 1);
+        Cached.SetFiltered(false);
+        ASSERT_TRUE(Cached.Locate(QStringLiteral("Key"), 10));
+        const QVariant qty = Cached.StoredValue(Cached.FieldByName(QStringLiteral("Qty"))->Index());
+        EXPECT_EQ(qty.metaType().id(), QMetaType::QString);   // a text in a number field
+        EXPECT_EQ(qty.toString(), QStringLiteral("abc"));
+    }
+    ASSERT_TRUE(Plain.Locate(QStringLiteral("Key"), 6));
+    EXPECT_EQ(Plain.StoredValue(name).toString(), QStringLiteral("ёлка"));
+}

@@ -10,6 +10,9 @@
 #include "TestSupport.h"
 #include "OrderTestHelpers.h"
 #include <QSet>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QThread>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <memory>
@@ -269,4 +272,68 @@ TEST_F(GeneratedCatalogResolution, CachedAndUncachedTablesResolveAlike)
     const QStringList cached = resolveAll(*Module);
     EXPECT_EQ(cached, uncached);
     EXPECT_TRUE(UI.Shown.isEmpty()) << UI.texts().join(QLatin1Char('\n')).toStdString();
+}
+
+// What the engine keeps of the catalog between sashes follows the catalog: another program
+// stores values with more decimals than a field shows, a text in a number field and new prices,
+// and the sashes resolved next, on the rows kept from before, get what the tables give when
+// read through SQL.
+TEST_F(GeneratedCatalogResolution, KeptCatalogRowsFollowAnotherProgramsChanges)
+{
+    QTemporaryDir dir;
+    const QString path = dir.path() + QStringLiteral("/cat");
+    GenerateCatalog(path, Params);
+    auto resolveAll = [](TDM& dm) {
+        SetDM(&dm);
+        QStringList out;
+        for (int n = 0; n < 3 * Params.Systems; ++n) {
+            const TGenSashChoice g = GenSashChoice(Params, n);
+            TWindow w(Shape(0, 500 + 37 * n, 600 + 53 * n));
+            TFurnChoice c = Choice(g);
+            c.Falz = 100 + n % 12;
+            c.OpenType = 400 + n % 2;
+            c.Left.Dorn = 200 + n % 9;
+            try {
+                w.Pos.SetFittings(g.FurnSys, g.ProfSys, c);
+            } catch (const std::exception& e) {
+                out << ExceptionText(e);
+                continue;
+            }
+            QStringList items;
+            for (const auto& m : w.Pos.LeftFlugel->MatList)
+                items << QStringLiteral("%1*%2=%3").arg(m->Article).arg(double(m->Quantity)).arg(m->Sum.toString());
+            out << items.join(QLatin1Char(' ')) + QStringLiteral(" | ") + w.Pos.Cost.toString();
+        }
+        return out;
+    };
+    TDM cached;
+    cached.ConnectCatalog(path);
+    ASSERT_TRUE(cached.OpenCatalog());
+    const QStringList before = resolveAll(cached);
+
+    {
+        QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("vx_other_program"));
+        other.setDatabaseName(path + QStringLiteral("/ZNDB_Catalog.sqlite"));
+        ASSERT_TRUE(other.open());
+        QSqlQuery q(other);
+        // Dornmass 30 stays within no band, though the field shows 30,00.
+        EXPECT_TRUE(q.exec(QStringLiteral("UPDATE FrnArt SET DornMassMax = 29.996 WHERE DornMassMax = 30")));
+        EXPECT_TRUE(q.exec(QStringLiteral("UPDATE FrnArt SET FalzLuft = 'x' || FalzLuft WHERE FalzLuft = 4")));
+        EXPECT_TRUE(q.exec(QStringLiteral("UPDATE Catalog SET Price = Price + 1 WHERE rowid % 3 = 0")));
+        q.finish();
+        other.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("vx_other_program"));
+    QThread::msleep(300);   // past the interval of the check for other programs' commits
+    const QStringList after = resolveAll(cached);
+
+    TDM plain;
+    for (TTable* t : plain.CatalogTables())
+        t->SetCached(false);
+    plain.ConnectCatalog(path);
+    ASSERT_TRUE(plain.OpenCatalog());
+    const QStringList read = resolveAll(plain);
+    SetDM(Module.get());
+    EXPECT_EQ(after, read);
+    EXPECT_NE(after, before);
 }

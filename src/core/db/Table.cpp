@@ -1,6 +1,7 @@
 #include "core/db/Table.h"
 #include "core/db/Filter.h"
 #include "core/db/TableEngineInternal.h"
+#include <atomic>
 #include <unordered_map>
 
 namespace vx {
@@ -97,6 +98,10 @@ struct TTable::TImpl {
         QString Expr;
     };
     std::vector<TMemLookup> MemLookups;
+    // What RowsStamp answered last, and for which rows.
+    std::weak_ptr<TCacheData> StampSnap;
+    quint64 StampRevision = 0;
+    quint64 Stamp = 0;
 
     QSqlQuery& Statement(const QString& sql)
     {
@@ -1346,6 +1351,37 @@ int TTable::MemLocate(const int* fields, const QVariant* values, size_t count, T
             return int(pos);
     }
     return -1;
+}
+
+quint64 TTable::RowsStamp()
+{
+    TImpl& d = *D;
+    if (!Active() || !d.Memory)
+        return 0;
+    d.Db->PollExternal(false);
+    MemSync();
+    // The weak reference keeps the identity of the rows answered for: a later reading is never
+    // taken for it, even at the same address.
+    if (d.Stamp == 0 || d.StampSnap.lock() != d.Snap || d.StampRevision != d.Snap->Revision) {
+        static std::atomic<quint64> lastStamp{0};
+        d.StampSnap = d.Snap;
+        d.StampRevision = d.Snap->Revision;
+        d.Stamp = ++lastStamp;
+    }
+    return d.Stamp;
+}
+
+QVariant TTable::StoredValue(int field)
+{
+    TImpl& d = *D;
+    CheckActive();
+    if (!d.Memory || field < 0 || field >= int(d.Def.Fields.size()) || d.DefColumn[size_t(field)] < 0)
+        return Fields(field)->AsVariant();
+    MemSync();
+    const int pos = CurrentPos();
+    if (pos < 0 || pos >= int(d.MemRows->size()))
+        return QVariant();
+    return d.Snap->Columns[size_t(d.DefColumn[size_t(field)])].Raw((*d.MemRows)[size_t(pos)]);
 }
 
 } // namespace vx

@@ -58,6 +58,14 @@ public:
     // TDatabase::CheckExternalChanges) makes the rows read again. Set while closed.
     bool Cached() const { return FCached; }
     void SetCached(bool value);
+    // For what callers keep derived from a cached table's rows: a number that changes whenever
+    // the rows in memory do (after the check for other programs' commits every read makes) and
+    // is never given to other rows, of this table object or another. 0 for a table that is not
+    // open or not cached.
+    quint64 RowsStamp();
+    // The current record's data field as stored, which is what filters compare (a decimal
+    // keeps the digits it was stored with); on a table that is not cached, the field's value.
+    QVariant StoredValue(int field);
 
     struct TImpl;
 

@@ -1,7 +1,10 @@
 #include "core/engine/ArticleSelection.h"
 #include "core/engine/CatalogRows.h"
+#include "core/engine/TableMemo.h"
 #include "core/foundation/CommonTools.h"
 #include "core/foundation/UserInteraction.h"
+#include <charconv>
+#include <cstdio>
 
 namespace vx {
 
@@ -165,6 +168,247 @@ int ChooseCandidate(TTable& arts, const std::vector<TCandidate>& candidates)
     return chosen >= 0 && size_t(chosen) < candidates.size() ? chosen : 0;
 }
 
+// ---------------------------------------------------------------------------------------------
+// The same choice without filter texts: an element's article rows read once per reading of
+// FrnArt with the values the filter compares, and the filter's conditions as a predicate with
+// its constants bound.
+
+// The whole-number fields first, then those with decimals.
+enum TArtNumber : uint8_t {
+    FFBMin, FFBMax, FFHMin, FFHMax, FFL1Min, FFL1Max, FFL2Min, FFL2Max, FFR1Min, FFR1Max, FFR2Min, FFR2Max,
+    FalzLuft, FalzSize, FalzPos, ThicknessMin, ThicknessMax, ProfWidthMin, ProfWidthMax, StulpType, Direct,
+    FFAMin, FFAMax, WeightMin, WeightMax, DornMassMin, DornMassMax, ArtNumberCount
+};
+constexpr int ArtWholeCount = FFAMin;
+const char* const ArtNumberNames[ArtNumberCount] = {
+    "FFBMin", "FFBMax", "FFHMin", "FFHMax", "FFL1Min", "FFL1Max", "FFL2Min", "FFL2Max", "FFR1Min", "FFR1Max",
+    "FFR2Min", "FFR2Max", "FalzLuft", "FalzSize", "FalzPos", "ThicknessMin", "ThicknessMax", "ProfWidthMin",
+    "ProfWidthMax", "StulpType", "Direct", "FFAMin", "FFAMax", "WeightMin", "WeightMax", "DornMassMin",
+    "DornMassMax"};
+
+struct TArtRow {
+    int32_t Whole[ArtWholeCount] = {};
+    double Fraction[ArtNumberCount - ArtWholeCount] = {};
+    QString ProfSys, Color;
+    TCandidate Candidate;
+
+    double Number(TArtNumber f) const { return f < ArtWholeCount ? Whole[f] : Fraction[f - ArtWholeCount]; }
+    // A stored number; false when a whole-number field holds anything else.
+    bool Set(int f, double v)
+    {
+        if (f >= ArtWholeCount) {
+            Fraction[f - ArtWholeCount] = v;
+            return true;
+        }
+        if (!(v >= INT32_MIN && v <= INT32_MAX) || double(int32_t(v)) != v)
+            return false;
+        Whole[f] = int32_t(v);
+        return true;
+    }
+};
+
+struct TElementArticles {
+    bool Located = false;
+    bool Plain = true;            // every compared value of the kind of its field
+    std::shared_ptr<const std::vector<TArtRow>> Rows;
+};
+
+size_t ExtraBytes(const TElementArticles& e)
+{
+    return vx::ExtraBytes(e.Rows);
+}
+
+// The element's rows, or none when the memo cannot answer (the table is read each time).
+const TElementArticles* ElementArticles(TTable& arts, const QString& elementId)
+{
+    static TKeyedMemo<QString, TElementArticles> memo;
+    if (!memo.Usable(arts))
+        return nullptr;
+    if (const TElementArticles* kept = memo.Find(elementId))
+        return kept;
+    TElementArticles entry;
+    entry.Located = arts.Locate(QStringLiteral("ID"), elementId);
+    if (entry.Located) {
+        TText text;
+        text << QLatin1String("ID='");
+        text.Quote(elementId) << QLatin1String("'");
+        TTableFilter filter(arts, text.Text);
+        int numbers[ArtNumberCount];
+        for (int i = 0; i < ArtNumberCount; ++i)
+            numbers[i] = arts.FieldByName(QLatin1String(ArtNumberNames[i]))->Index();
+        const int profSys = arts.FieldByName(QStringLiteral("ProfSys"))->Index();
+        const int color = arts.FieldByName(QStringLiteral("Color"))->Index();
+        static TFieldRef catalogId("CatalogID"), handleHeight("HandleHeight");
+        TField* id = catalogId.Of(arts);
+        TField* hh = handleHeight.Of(arts);
+        std::vector<TArtRow> rows;
+        for (arts.First(); !arts.Eof(); arts.Next()) {
+            TArtRow row;
+            bool plain = StoredText(arts.StoredValue(profSys), row.ProfSys) && StoredText(arts.StoredValue(color), row.Color);
+            for (int i = 0; i < ArtNumberCount && plain; ++i) {
+                double v = 0;
+                plain = StoredNumber(arts.StoredValue(numbers[i]), v) && row.Set(i, v);
+            }
+            row.Candidate = {id->AsString(), hh->AsInteger()};
+            entry.Plain = entry.Plain && plain;
+            rows.push_back(std::move(row));
+        }
+        entry.Rows = std::make_shared<const std::vector<TArtRow>>(std::move(rows));
+    }
+    return &memo.Insert(elementId, std::move(entry));
+}
+
+// The number a filter reads from "%.<decimals>f" of the value; false for a text that is not a
+// number literal of filters (infinities, NaN), which only the filter itself answers.
+bool FixedValue(double v, int decimals, double& value)
+{
+    char buf[400];
+    const int n = std::snprintf(buf, sizeof buf, "%.*f", decimals, v);
+    if (n <= 0 || n >= int(sizeof buf))
+        return false;
+    int i = buf[0] == '-' ? 1 : 0;
+    const int digits = i;
+    while (i < n && buf[i] >= '0' && buf[i] <= '9')
+        ++i;
+    if (i == digits)
+        return false;
+    if (i < n && buf[i] == '.') {
+        const int fraction = ++i;
+        while (i < n && buf[i] >= '0' && buf[i] <= '9')
+            ++i;
+        if (i == fraction)
+            return false;
+    }
+    if (i != n)
+        return false;
+    const auto r = std::from_chars(buf, buf + n, value);
+    return r.ec == std::errc() && r.ptr == buf + n;
+}
+
+// BuildFilterTexts' conditions, the element and colour ones aside.
+struct TArtPredicate {
+    struct TTerm {
+        TArtNumber Field;
+        int8_t Sign;              // -1: field <= value, 1: field >= value, 0: field = value
+        double Value;
+    };
+    TTerm Terms[24];
+    int Count = 0;
+    bool ByProfSys = false, ByDirect = false;
+    double DirectValue = 0;
+
+    void Add(TArtNumber field, int8_t sign, double value) { Terms[Count++] = {field, sign, value}; }
+    void Bounds(TArtNumber lo, TArtNumber hi, double v)
+    {
+        Add(lo, -1, v);
+        Add(hi, 1, v);
+    }
+    bool FixedBounds(TArtNumber lo, TArtNumber hi, double v, int decimals)
+    {
+        double k = 0;
+        if (!FixedValue(v, decimals, k))
+            return false;
+        Bounds(lo, hi, k);
+        return true;
+    }
+
+    bool Admits(const TArtRow& row, const TArticleRequest& r) const
+    {
+        for (int i = 0; i < Count; ++i) {
+            const double v = row.Number(Terms[i].Field);
+            const double k = Terms[i].Value;
+            if (Terms[i].Sign < 0 ? !(v <= k) : Terms[i].Sign > 0 ? !(v >= k) : !(v == k))
+                return false;
+        }
+        if (ByDirect && !(row.Whole[Direct] == 3 || row.Whole[Direct] == DirectValue))
+            return false;
+        return !ByProfSys || row.ProfSys == r.ProfSys;
+    }
+};
+
+bool CompilePredicate(const TArticleRequest& r, const TItemInfo& info, TArtPredicate& p)
+{
+    const TArticleMeasures& m = r.Measures;
+    bool ok = true;
+    switch (m.Condition) {
+    case 1:
+        p.Bounds(FFBMin, FFBMax, m.W);
+        break;
+    case 2:
+        p.Bounds(FFHMin, FFHMax, m.H);
+        break;
+    case 3:
+        p.Bounds(FFBMin, FFBMax, m.W);
+        p.Bounds(FFHMin, FFHMax, m.H);
+        break;
+    case 4:
+        ok = p.FixedBounds(FFL1Min, FFL1Max, m.L1, 0);
+        break;
+    case 5:
+        ok = p.FixedBounds(FFL2Min, FFL2Max, m.L2, 0);
+        break;
+    case 6:
+        ok = p.FixedBounds(FFL1Min, FFL1Max, m.L1, 0) && p.FixedBounds(FFL2Min, FFL2Max, m.L2, 0);
+        break;
+    case 7:
+        ok = p.FixedBounds(FFAMin, FFAMax, m.A, 2);
+        break;
+    case 8:
+        ok = p.FixedBounds(FFR1Min, FFR1Max, m.R1, 0);
+        break;
+    case 9:
+        ok = p.FixedBounds(FFR2Min, FFR2Max, m.R2, 0);
+        break;
+    case 10:
+        ok = p.FixedBounds(FFR1Min, FFR1Max, m.R1, 0) && p.FixedBounds(FFR2Min, FFR2Max, m.R2, 0);
+        break;
+    default:
+        break;
+    }
+    const TSashParams& s = r.Params;
+    if (info.HasFalzLuft)
+        p.Add(FalzLuft, 0, s.FalzLuft);
+    if (info.HasFalzSize)
+        p.Add(FalzSize, 0, s.FalzSize);
+    if (info.HasFalzPos)
+        p.Add(FalzPos, 0, s.FalzPos);
+    if (info.CheckWeight)
+        ok = ok && p.FixedBounds(WeightMin, WeightMax, r.WeightValue, 2);
+    if (info.HasDornMass)
+        ok = ok && p.FixedBounds(DornMassMin, DornMassMax, double(s.DornMass), 2);
+    if (info.CheckThickness)
+        ok = ok && p.FixedBounds(ThicknessMin, ThicknessMax, double(s.Thickness), 0);
+    if (info.CheckProfWidth)
+        ok = ok && p.FixedBounds(ProfWidthMin, ProfWidthMax, r.ProfWidthValue, 0);
+    p.ByProfSys = info.HasProfSys;
+    if (info.CheckStulpType)
+        p.Add(StulpType, 0, r.StulpType);
+    p.ByDirect = info.CheckDirect;
+    p.DirectValue = r.Direction;
+    return ok;
+}
+
+// The candidates the filter texts would show, when the rows answer for them.
+bool KeptCandidates(const TArticleRequest& r, const TItemInfo& info, const TElementArticles& kept,
+                    std::vector<TCandidate>& candidates)
+{
+    if (!kept.Plain)
+        return false;
+    if (info.HasProfSys && r.ProfSys.isEmpty())
+        Raise(MsgNoProfSys.arg(r.OwnerName));
+    TArtPredicate p;
+    if (!CompilePredicate(r, info, p))
+        return false;
+    for (const TArtRow& row : *kept.Rows)
+        if (p.Admits(row, r) && (!info.HasColor || row.Color == r.Color))
+            candidates.push_back(row.Candidate);
+    if (candidates.empty() && info.HasColor)
+        for (const TArtRow& row : *kept.Rows)
+            if (p.Admits(row, r) && row.Color.isEmpty())
+                candidates.push_back(row.Candidate);
+    return true;
+}
+
 } // namespace
 
 bool SelectArticleWith(const TArticleRequest& r, const TItemInfo* known, int32_t& handleHeight, QString& article)
@@ -172,16 +416,22 @@ bool SelectArticleWith(const TArticleRequest& r, const TItemInfo* known, int32_t
     handleHeight = 0;
     article.clear();
     TTable& arts = DM().T_FrnArt;
-    if (!arts.Locate(QStringLiteral("ID"), r.ElementId))
+    const TElementArticles* kept = ElementArticles(arts, r.ElementId);
+    if (kept ? !kept->Located : !arts.Locate(QStringLiteral("ID"), r.ElementId))
         return false;
     const TItemInfo info = ElementInfo(r.ElementId, known);
 
     QString mainText, fallbackText;
-    BuildFilterTexts(r, info, mainText, fallbackText);
-
     TCandidate found;
     bool any = false;
-    {
+    std::vector<TCandidate> keptCandidates;
+    // Several alternatives are offered with their names from the table itself.
+    if (kept && KeptCandidates(r, info, *kept, keptCandidates) && keptCandidates.size() <= 1) {
+        any = !keptCandidates.empty();
+        if (any)
+            found = keptCandidates.front();
+    } else {
+        BuildFilterTexts(r, info, mainText, fallbackText);
         TTableFilter filter(arts, mainText);
         std::vector<TCandidate> candidates = ReadCandidates(arts);
         if (candidates.empty() && info.HasColor) {
@@ -199,6 +449,8 @@ bool SelectArticleWith(const TArticleRequest& r, const TItemInfo* known, int32_t
             return false;
         if (!r.AlertText.isEmpty())
             Raise(r.AlertText);
+        if (mainText.isEmpty())
+            BuildFilterTexts(r, info, mainText, fallbackText);
         Raise(MsgArticleMissing.arg(info.Name, mainText));
     }
     if (found.CatalogID.isEmpty())

@@ -1,4 +1,5 @@
 #include "core/engine/CatalogRows.h"
+#include "core/engine/TableMemo.h"
 
 namespace vx {
 
@@ -8,10 +9,11 @@ const QString MsgElementMissing = QStringLiteral("Элемент фурниту�
 
 } // namespace
 
-TItemInfo ReadItemInfo(const QString& id)
+namespace {
+
+TItemInfo ReadItemInfoNow(TTable& t, const QString& id)
 {
     TItemInfo info;
-    TTable& t = DM().T_FrnItem;
     if (!t.Locate(QStringLiteral("ID"), id))
         return info;
     static const char* const names[] = {"Name", "HasFalzLuft", "HasFalzSize", "HasFalzPos", "HasDornMass",
@@ -38,6 +40,39 @@ TItemInfo ReadItemInfo(const QString& id)
     return info;
 }
 
+// Rows of a key read once per reading of the table: looked up by the key, shared by the callers.
+template <typename Row>
+using TRowsMemo = TKeyedMemo<QString, std::shared_ptr<const std::vector<Row>>>;
+
+template <typename Row, typename Read>
+std::shared_ptr<const std::vector<Row>> KeptRows(TRowsMemo<Row>& memo, TTable& table, const QString& key, Read read)
+{
+    const bool usable = memo.Usable(table);
+    if (usable)
+        if (const auto* kept = memo.Find(key))
+            return *kept;
+    auto rows = std::make_shared<const std::vector<Row>>(read());
+    if (usable)
+        memo.Insert(key, rows);
+    return rows;
+}
+
+} // namespace
+
+TItemInfo ReadItemInfo(const QString& id)
+{
+    static TKeyedMemo<QString, TItemInfo> memo;
+    TTable& t = DM().T_FrnItem;
+    const bool usable = memo.Usable(t);
+    if (usable)
+        if (const TItemInfo* kept = memo.Find(id))
+            return *kept;
+    TItemInfo info = ReadItemInfoNow(t, id);
+    if (usable)
+        memo.Insert(id, info);
+    return info;
+}
+
 TItemInfo ElementInfo(const QString& id, const TItemInfo* known)
 {
     const TItemInfo info = known ? *known : ReadItemInfo(id);
@@ -46,7 +81,7 @@ TItemInfo ElementInfo(const QString& id, const TItemInfo* known)
     return info;
 }
 
-std::vector<TSideRow> ReadSideRows(const QString& complectId)
+std::shared_ptr<const std::vector<TSideRow>> ReadSideRows(const QString& complectId)
 {
     using R = TSideRow;
     static const TFieldMap<R> map[] = {
@@ -58,14 +93,17 @@ std::vector<TSideRow> ReadSideRows(const QString& complectId)
         {"Drived", &R::Drived},
     };
     TTable& t = DM().T_FrnSide;
-    TText text;
-    text << QLatin1String("ID='");
-    text.Quote(complectId) << QLatin1String("'");
-    TTableFilter filter(t, text.Text);
-    return ReadRows(t, map);
+    static TRowsMemo<R> memo;
+    return KeptRows(memo, t, complectId, [&] {
+        TText text;
+        text << QLatin1String("ID='");
+        text.Quote(complectId) << QLatin1String("'");
+        TTableFilter filter(t, text.Text);
+        return ReadRows(t, map);
+    });
 }
 
-std::vector<TSetRow> ReadSetRows(const QString& componentId)
+std::shared_ptr<const std::vector<TSetRow>> ReadSetRows(const QString& componentId)
 {
     using R = TSetRow;
     static const TFieldMap<R> map[] = {
@@ -89,14 +127,17 @@ std::vector<TSetRow> ReadSetRows(const QString& componentId)
         {"UseIfArt", nullptr, nullptr, &R::UseIfArt}, {"ItemSideNo", &R::ItemSideNo},
     };
     TTable& t = DM().T_FrnSet;
-    TText text;
-    text << QLatin1String("ID = '");
-    text.Quote(componentId) << QLatin1String("'");
-    TTableFilter filter(t, text.Text);
-    return ReadRows(t, map);
+    static TRowsMemo<R> memo;
+    return KeptRows(memo, t, componentId, [&] {
+        TText text;
+        text << QLatin1String("ID = '");
+        text.Quote(componentId) << QLatin1String("'");
+        TTableFilter filter(t, text.Text);
+        return ReadRows(t, map);
+    });
 }
 
-std::vector<TItoIRow> ReadCompositeRows(const QString& elementId)
+std::shared_ptr<const std::vector<TItoIRow>> ReadCompositeRows(const QString& elementId)
 {
     TTable& itoi = DM().T_FrnItoI;
     using R = TItoIRow;
@@ -106,11 +147,48 @@ std::vector<TItoIRow> ReadCompositeRows(const QString& elementId)
         {"AlertIfNoArt", nullptr, nullptr, &R::AlertIfNoArt}, {"Note", nullptr, nullptr, &R::Note},
         {"ItemSideNo", &R::ItemSideNo},
     };
-    TText text;
-    text << QLatin1String("ID = '");
-    text.Quote(elementId) << QLatin1String("'");
-    TTableFilter filter(itoi, text.Text);
-    return ReadRows(itoi, map);
+    // None when the element is not found: not a composite.
+    static TKeyedMemo<QString, std::shared_ptr<const std::vector<R>>> memo;
+    const bool usable = memo.Usable(itoi);
+    if (usable)
+        if (const auto* kept = memo.Find(elementId))
+            return *kept;
+    std::shared_ptr<const std::vector<R>> rows;
+    if (itoi.Locate(QStringLiteral("ID"), elementId)) {
+        TText text;
+        text << QLatin1String("ID = '");
+        text.Quote(elementId) << QLatin1String("'");
+        TTableFilter filter(itoi, text.Text);
+        rows = std::make_shared<const std::vector<R>>(ReadRows(itoi, map));
+    }
+    if (usable)
+        memo.Insert(elementId, rows);
+    return rows;
+}
+
+TComplectFacts ComplectFacts(const QString& id)
+{
+    static TKeyedMemo<QString, TComplectFacts> memo;
+    TTable& t = DM().T_FrnComp;
+    const bool usable = memo.Usable(t);
+    if (usable)
+        if (const TComplectFacts* kept = memo.Find(id))
+            return *kept;
+    TComplectFacts facts;
+    if (t.Locate(QStringLiteral("ID"), id)) {
+        static const char* const names[] = {"Name", "TFlugelAvailable", "Direct", "ScrColor", "Image"};
+        static TFieldRefs refs(names);
+        TField* const* f = refs.Of(t);
+        facts.Found = true;
+        facts.Name = f[0]->AsString();
+        facts.TFlugelAvailable = f[1]->AsInteger();
+        facts.Direct = f[2]->AsInteger();
+        facts.ScrColor = f[3]->AsInteger();
+        facts.Image = f[4]->AsInteger();
+    }
+    if (usable)
+        memo.Insert(id, facts);
+    return facts;
 }
 
 } // namespace vx

@@ -2,6 +2,7 @@
 #include "core/config/vxfSetup.h"
 #include "core/db/DM.h"
 #include "core/foundation/Error.h"
+#include <memory>
 #include <QHash>
 #include <QString>
 #include <cstdint>
@@ -228,7 +229,7 @@ struct TSideRow {
 };
 
 // The side rules (FrnSide) of a complect.
-std::vector<TSideRow> ReadSideRows(const QString& complectId);
+std::shared_ptr<const std::vector<TSideRow>> ReadSideRows(const QString& complectId);
 
 struct TSetRow {
     QString Item;
@@ -249,7 +250,7 @@ struct TSetRow {
 };
 
 // The set rows (FrnSet) of a component.
-std::vector<TSetRow> ReadSetRows(const QString& componentId);
+std::shared_ptr<const std::vector<TSetRow>> ReadSetRows(const QString& componentId);
 
 struct TItoIRow {
     QString Item;
@@ -257,7 +258,16 @@ struct TItoIRow {
     QString AlertIfNoArt, Note;
 };
 
-// The parts (FrnItoI) of a composite element.
-std::vector<TItoIRow> ReadCompositeRows(const QString& elementId);
+// The parts (FrnItoI) of a composite element; none (nullptr) when the element is not in
+// FrnItoI.
+std::shared_ptr<const std::vector<TItoIRow>> ReadCompositeRows(const QString& elementId);
+
+// What the resolution reads of a complect (FrnComp).
+struct TComplectFacts {
+    bool Found = false;
+    QString Name;
+    int32_t TFlugelAvailable = 0, Direct = 0, ScrColor = 16777215, Image = 0;
+};
+TComplectFacts ComplectFacts(const QString& id);
 
 } // namespace vx

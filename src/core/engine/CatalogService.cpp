@@ -1,5 +1,7 @@
 #include "core/engine/CatalogService.h"
 #include "core/db/DM.h"
+#include "core/engine/CatalogRows.h"
+#include "core/engine/TableMemo.h"
 #include "core/foundation/Error.h"
 #include <cmath>
 #include <cstdint>
@@ -123,6 +125,38 @@ QString CurrencyTitle(int currency)
     return name.isEmpty() ? QString::number(currency) : name;
 }
 
+// What pricing reads of an article, once per reading of the catalog: an item's article is
+// priced and checked for being virtual, in every position that holds it.
+struct TArticleFacts {
+    bool Found = false;
+    bool Virtual = false;
+    qint64 PriceRaw = 0;
+    int32_t Currency = 0, Group = 0;
+};
+
+TArticleFacts ArticleFacts(const QString& code)
+{
+    static TKeyedMemo<QString, TArticleFacts> memo;
+    TArticleFacts facts;
+    if (code.isEmpty())
+        return facts;
+    TTable& t = DM().T_Catalog;
+    const bool usable = memo.Usable(t);
+    if (usable)
+        if (const TArticleFacts* kept = memo.Find(code))
+            return *kept;
+    if (t.Locate(QStringLiteral("ID"), code)) {
+        facts.Found = true;
+        facts.PriceRaw = CatalogField(PriceField)->AsCurrency().raw();
+        facts.Currency = CatalogField(CurrencyCodeField)->AsInteger();
+        facts.Group = CatalogField(PriceGrpField)->AsInteger();
+        facts.Virtual = CatalogField(VirtualField)->AsInteger() == 1;
+    }
+    if (usable)
+        memo.Insert(code, facts);
+    return facts;
+}
+
 } // namespace
 
 // =============================================================================================
@@ -195,14 +229,15 @@ TMoney ArticlePrice(const QString& code, bool silent)
     const bool currentKnown = RateIndex(&rates, setup.CurrentCurrency) >= 0;
     const float currentRate = RateOf(&rates, setup.CurrentCurrency);
 
-    if (!FindArticle(code)) {
+    const TArticleFacts facts = ArticleFacts(code);
+    if (!facts.Found) {
         if (!silent)
             throw EValtrixError(NoArticleData(code, QStringLiteral("Наименование")));
         return TMoney();
     }
-    const TMoney price = CatalogField(PriceField)->AsCurrency();
-    const int currency = CatalogField(CurrencyCodeField)->AsInteger();
-    const int group = CatalogField(PriceGrpField)->AsInteger();
+    const TMoney price = TMoney::FromRaw(facts.PriceRaw);
+    const int currency = facts.Currency;
+    const int group = facts.Group;
 
     // A current rate below zero would turn every price negative; 0 is refused by ConvertPrice.
     if (currentKnown && !(currentRate >= 0))
@@ -245,7 +280,7 @@ QVariant ArticleField(const QString& code, const QString& fieldName, bool silent
 
 bool IsVirtualArticle(const QString& code)
 {
-    return FindArticle(code) && CatalogField(VirtualField)->AsInteger() == 1;
+    return ArticleFacts(code).Virtual;
 }
 
 // =============================================================================================
@@ -385,13 +420,33 @@ TMoney ConvertAmount(TMoney amount, float fromRate, float toRate)
 double PriceGroupReduce(int group, int index)
 {
     TTable& t = DM().T_PriceGrp;
-    if (!t.Locate(QStringLiteral("GroupID"), group))
+    // The first reduction is the one every priced article asks for.
+    struct TReduce {
+        bool Found = false;
+        double Value = 0;
+    };
+    static TKeyedMemo<qint64, TReduce> memo;
+    const bool usable = index == 0 && memo.Usable(t);
+    if (usable)
+        if (const TReduce* kept = memo.Find(group)) {
+            if (!kept->Found)
+                throw EValtrixError(QStringLiteral("В каталоге ценовых групп отсутствуют данные для группы [%1]!").arg(group));
+            return kept->Value;
+        }
+    if (!t.Locate(QStringLiteral("GroupID"), group)) {
+        if (usable)
+            memo.Insert(group, TReduce());
         throw EValtrixError(QStringLiteral("В каталоге ценовых групп отсутствуют данные для группы [%1]!").arg(group));
+    }
     static TFieldRef reduces[] = {TFieldRef("Reduce_1"), TFieldRef("Reduce_2"), TFieldRef("Reduce_3"), TFieldRef("Reduce_4"),
                                   TFieldRef("Reduce_5"), TFieldRef("Reduce_6"), TFieldRef("Reduce_7"), TFieldRef("Reduce_8"),
                                   TFieldRef("Reduce_9"), TFieldRef("Reduce_10")};
-    if (index >= 0 && index < int(std::size(reduces)))
-        return reduces[index].Of(t)->AsFloat();
+    if (index >= 0 && index < int(std::size(reduces))) {
+        const double value = reduces[index].Of(t)->AsFloat();
+        if (usable)
+            memo.Insert(group, TReduce{true, value});
+        return value;
+    }
     return t.FieldByName(QStringLiteral("Reduce_%1").arg(index + 1))->AsFloat();
 }
 
@@ -479,12 +534,14 @@ int ComplectGroup(const QString& id)
 
 int ComplectImage(const QString& id)
 {
-    return FindComplect(id) ? ComplectField("Image")->AsInteger() : 0;
+    const TComplectFacts facts = ComplectFacts(id);
+    return facts.Found ? facts.Image : 0;
 }
 
 int ComplectScrColor(const QString& id)
 {
-    return FindComplect(id) ? ComplectField("ScrColor")->AsInteger() : 16777215;
+    const TComplectFacts facts = ComplectFacts(id);
+    return facts.Found ? facts.ScrColor : 16777215;
 }
 
 bool ComplectPrint(const QString& id, QString& printName)
@@ -500,9 +557,24 @@ bool ComplectPrint(const QString& id, QString& printName)
 int SideHandleDirect(const QString& id, int side)
 {
     TTable& t = DM().T_FrnSide;
-    if (!t.Locate(QStringList{QStringLiteral("ID"), QStringLiteral("Side")}, QVariantList{id, side}))
-        return 0;
-    return t.FieldByName(QStringLiteral("HandleDirect"))->AsInteger();
+    // By complect, the sides' answers in one list.
+    static TKeyedMemo<QString, std::vector<std::pair<int, int>>> memo;
+    const bool usable = memo.Usable(t);
+    if (usable)
+        if (const auto* kept = memo.Find(id))
+            for (const auto& [s, direct] : *kept)
+                if (s == side)
+                    return direct;
+    int direct = 0;
+    if (t.Locate(QStringList{QStringLiteral("ID"), QStringLiteral("Side")}, QVariantList{id, side}))
+        direct = t.FieldByName(QStringLiteral("HandleDirect"))->AsInteger();
+    if (usable) {
+        if (auto* kept = memo.FindToChange(id))
+            kept->emplace_back(side, direct);
+        else
+            memo.Insert(id, {{side, direct}});
+    }
+    return direct;
 }
 
 // =============================================================================================
@@ -515,6 +587,31 @@ bool FindParam(TTable& view, int code)
     return view.Locate(QStringLiteral("ID"), code);
 }
 
+// A parameter row's values, once per reading of the list.
+struct TParamRow {
+    bool Found = false;
+    int32_t A = 0, B = 0, C = 0;
+    double Real = 0;
+};
+using TParamMemo = TKeyedMemo<qint64, TParamRow>;
+
+template <typename Read>
+TParamRow KeptParam(TParamMemo& memo, TTable& view, int code, Read read)
+{
+    const bool usable = memo.Usable(view);
+    if (usable)
+        if (const TParamRow* kept = memo.Find(code))
+            return *kept;
+    TParamRow row;
+    if (FindParam(view, code)) {
+        row.Found = true;
+        read(row);
+    }
+    if (usable)
+        memo.Insert(code, row);
+    return row;
+}
+
 QString ParamName(TTable& view, int code)
 {
     return FindParam(view, code) ? view.FieldByName(QStringLiteral("Name"))->AsString() : QString();
@@ -525,49 +622,64 @@ QString ParamName(TTable& view, int code)
 TFalzParams FalzParams(int code, bool silent)
 {
     TTable& t = DM().T_FalzList;
+    static TParamMemo memo;
+    const TParamRow row = KeptParam(memo, t, code, [&t](TParamRow& r) {
+        r.A = t.FieldByName(QStringLiteral("FalzLuft"))->AsInteger();
+        r.B = t.FieldByName(QStringLiteral("FalzSize"))->AsInteger();
+        r.C = t.FieldByName(QStringLiteral("FalzPos"))->AsInteger();
+    });
     TFalzParams params;
-    if (!FindParam(t, code)) {
+    if (!row.Found) {
         if (!silent)
             throw EValtrixError(QStringLiteral("В БД параметров фальца отсутствуют данные для кода [%1]!").arg(code));
         return params;
     }
-    params.FalzLuft = t.FieldByName(QStringLiteral("FalzLuft"))->AsInteger();
-    params.FalzSize = t.FieldByName(QStringLiteral("FalzSize"))->AsInteger();
-    params.FalzPos = t.FieldByName(QStringLiteral("FalzPos"))->AsInteger();
+    params.FalzLuft = row.A;
+    params.FalzSize = row.B;
+    params.FalzPos = row.C;
     return params;
 }
 
 float DornMass(int code, bool silent)
 {
     TTable& t = DM().T_DornList;
-    if (!FindParam(t, code)) {
+    static TParamMemo memo;
+    const TParamRow row =
+        KeptParam(memo, t, code, [&t](TParamRow& r) { r.Real = t.FieldByName(QStringLiteral("DornMass"))->AsFloat(); });
+    if (!row.Found) {
         if (!silent)
             throw EValtrixError(QStringLiteral("В БД параметров дорнмасса отсутствуют данные для кода [%1]!").arg(code));
         return 0;
     }
-    return float(t.FieldByName(QStringLiteral("DornMass"))->AsFloat());
+    return float(row.Real);
 }
 
 uint8_t StulpTypeOf(int code, bool silent)
 {
     TTable& t = DM().T_StulpList;
-    if (!FindParam(t, code)) {
+    static TParamMemo memo;
+    const TParamRow row =
+        KeptParam(memo, t, code, [&t](TParamRow& r) { r.A = t.FieldByName(QStringLiteral("StulpType"))->AsInteger(); });
+    if (!row.Found) {
         if (!silent)
             throw EValtrixError(QStringLiteral("В БД типов штульпа отсутствуют данные для кода [%1]!").arg(code));
         return 0;
     }
-    return uint8_t(t.FieldByName(QStringLiteral("StulpType"))->AsInteger());
+    return uint8_t(row.A);
 }
 
 uint8_t OpenTypeOf(int code, bool silent)
 {
     TTable& t = DM().T_OpenList;
-    if (!FindParam(t, code)) {
+    static TParamMemo memo;
+    const TParamRow row =
+        KeptParam(memo, t, code, [&t](TParamRow& r) { r.A = t.FieldByName(QStringLiteral("OpenType"))->AsInteger(); });
+    if (!row.Found) {
         if (!silent)
             throw EValtrixError(QStringLiteral("В БД типов открываний створок отсутствуют данные для кода [%1]!").arg(code));
         return 0;
     }
-    return uint8_t(t.FieldByName(QStringLiteral("OpenType"))->AsInteger());
+    return uint8_t(row.A);
 }
 
 QString FalzName(int code)
@@ -593,13 +705,48 @@ QString OpenName(int code)
 // =============================================================================================
 // Filters
 
+namespace {
+
+// The property filter's answers: whether a key is listed, whether a value of it is, and whether
+// a family of ten values of it is, by key and value.
+class TPropMemo : public TTableMemo {
+public:
+    TFlatMap<qint64, quint8> Keys, Values, Families;
+
+    static qint64 Pair(int propKey, int value) { return qint64(quint64(quint32(propKey)) << 32 | quint32(value)); }
+    size_t Bytes() const override { return Keys.Bytes() + Values.Bytes() + Families.Bytes(); }
+
+protected:
+    void Forget() override
+    {
+        Keys.Clear();
+        Values.Clear();
+        Families.Clear();
+    }
+};
+
+template <typename Ask>
+bool KeptAnswer(TFlatMap<qint64, quint8>& map, bool usable, qint64 key, Ask ask)
+{
+    if (usable)
+        if (const quint8* kept = map.Find(key))
+            return *kept != 0;
+    const bool answer = ask();
+    if (usable)
+        map.Insert(key, answer ? 1 : 0);
+    return answer;
+}
+
+} // namespace
+
 bool PropAllowed(int propKey, const QStringList& chosen, int group)
 {
     TTable& t = DM().T_FrnProp;
+    static TPropMemo memo;
+    const bool usable = memo.Usable(t);
     const QString fPropKey = QStringLiteral("PropKey");
-    if (!t.Locate(fPropKey, propKey))
+    if (!KeptAnswer(memo.Keys, usable, propKey, [&] { return t.Locate(fPropKey, propKey); }))
         return true;
-    const QStringList keyFields{fPropKey, QStringLiteral("ID")};
     const QString groupText = QString::number(group);
     for (const QString& line : chosen) {
         if (line.left(1) != groupText)
@@ -608,16 +755,17 @@ bool PropAllowed(int propKey, const QStringList& chosen, int group)
         const int id = line.mid(2).trimmed().toInt(&ok);
         if (!ok)
             continue;   // not a property line of the fittings dialog
-        if (t.Locate(keyFields, QVariantList{propKey, id}))
+        if (KeptAnswer(memo.Values, usable, TPropMemo::Pair(propKey, id), [&] {
+                return t.Locate(QStringList{fPropKey, QStringLiteral("ID")}, QVariantList{propKey, id});
+            }))
             continue;
         // The value is not listed: its family of ten restricts only when one of its values is.
         const int base = id / 10 * 10;
-        int inFamily = 0;
-        {
+        const bool inFamily = KeptAnswer(memo.Families, usable, TPropMemo::Pair(propKey, base), [&] {
             TScopedTableFilter filter(t, QStringLiteral("PropKey = %1 and ID >= %2 and ID < %3").arg(propKey).arg(base).arg(base + 10));
-            inFamily = t.RecordCount();
-        }
-        if (inFamily > 0)
+            return t.RecordCount() > 0;
+        });
+        if (inFamily)
             return false;
     }
     return true;

@@ -7,9 +7,13 @@
 
 // The catalog service: the only road from the rest of the program to articles, prices,
 // systems, colours, currencies, price groups, the four parameter lists, complect attributes
-// and the property filter. Every look-up positions the shared table of the data module (DM())
-// on the matching row or leaves it unpositioned. Errors are raised as EValtrixError carrying
-// the message; "silent" look-ups answer the default instead.
+// and the property filter. The finding look-ups (FindArticle, FindComplect, the names) position
+// the shared table of the data module (DM()) on the matching row or leave it where it was; the
+// look-ups of the resolution and of pricing (prices, the virtual flag, complect images and
+// colours, parameter values, price groups, the property filter) answer from what they read once
+// per reading of a table held in memory (TableMemo.h) and may leave the cursor anywhere.
+// Errors are raised as EValtrixError carrying the message; "silent" look-ups answer the
+// default instead.
 
 namespace vx {
 

@@ -2,6 +2,7 @@
 #include "core/engine/ArticleSelection.h"
 #include "core/engine/CatalogRows.h"
 #include "core/engine/CatalogService.h"
+#include "core/engine/TableMemo.h"
 #include "core/engine/vxfFurnComp.h"
 
 namespace vx {
@@ -33,6 +34,79 @@ TSourceItem SourceOf(const TvxfFurnItem& item)
     return {item.Article, item.Origin, item.Note, item.ComplectKey, item.Count, item.SideNo};
 }
 
+// The rows of an article in FrnSchl, FrnDop or FrnAbd, read once per reading of the table with
+// the values their filters compare: the strike plates and accessories of an item are the rows
+// the filter texts below show, in the same order.
+struct TKeyedRow {
+    QString Item;                 // Item or AccessoryID
+    int32_t Number = 0, PropKey = 0;
+    double StulpType = 0, ItemSideNo = 0;
+    QString ItemComplectID, Color;
+};
+
+struct TArticleRows {
+    bool Located = false;
+    bool Plain = true;            // every compared value of the kind of its field
+    std::shared_ptr<const std::vector<TKeyedRow>> Rows;
+};
+
+size_t ExtraBytes(const TArticleRows& rows)
+{
+    return vx::ExtraBytes(rows.Rows);
+}
+
+using TArticleRowsMemo = TKeyedMemo<QString, TArticleRows>;
+
+// The rows of the article, or none when the memo cannot answer (the table is read each time).
+const TArticleRows* ArticleRows(TArticleRowsMemo& memo, TTable& table, const QString& article, const char* itemField,
+                                bool plates, bool colors)
+{
+    if (!memo.Usable(table))
+        return nullptr;
+    if (const TArticleRows* kept = memo.Find(article))
+        return kept;
+    TArticleRows entry;
+    entry.Located = table.Locate(QStringLiteral("CatalogID"), article);
+    if (entry.Located) {
+        TText text;
+        text << QLatin1String("CatalogID = '");
+        text.Quote(article) << QLatin1String("'");
+        TTableFilter filter(table, text.Text);
+        TField* item = table.FieldByName(QLatin1String(itemField));
+        TField* number = table.FieldByName(QStringLiteral("Number"));
+        TField* propKey = plates ? table.FieldByName(QStringLiteral("PropKey")) : nullptr;
+        const int stulpType = plates ? table.FieldByName(QStringLiteral("StulpType"))->Index() : -1;
+        const int sideNo = table.FieldByName(QStringLiteral("ItemSideNo"))->Index();
+        const int complectId = plates ? table.FieldByName(QStringLiteral("ItemComplectID"))->Index() : -1;
+        const int color = colors ? table.FieldByName(QStringLiteral("Color"))->Index() : -1;
+        std::vector<TKeyedRow> rows;
+        for (table.First(); !table.Eof(); table.Next()) {
+            TKeyedRow row;
+            row.Item = item->AsString();
+            row.Number = number->AsInteger();
+            if (propKey)
+                row.PropKey = propKey->AsInteger();
+            bool plain = StoredNumber(table.StoredValue(sideNo), row.ItemSideNo);
+            if (plates)
+                plain = plain && StoredNumber(table.StoredValue(stulpType), row.StulpType)
+                     && StoredText(table.StoredValue(complectId), row.ItemComplectID);
+            if (colors)
+                plain = plain && StoredText(table.StoredValue(color), row.Color);
+            entry.Plain = entry.Plain && plain;
+            rows.push_back(std::move(row));
+        }
+        entry.Rows = std::make_shared<const std::vector<TKeyedRow>>(std::move(rows));
+    }
+    return &memo.Insert(article, std::move(entry));
+}
+
+// PlateFilter's rows.
+bool PlateAdmits(const TKeyedRow& row, const TSourceItem& src, int32_t stulpType)
+{
+    return (row.StulpType == stulpType || row.StulpType == 0) && (row.ItemSideNo == src.SideNo || row.ItemSideNo == 0)
+        && (row.ItemComplectID == src.ComplectKey || row.ItemComplectID.isEmpty());
+}
+
 QString PlateFilter(const TSourceItem& src, int32_t stulpType)
 {
     // "CatalogID = '%s' and (StulpType=%d or StulpType=%d) and (ItemSideNo=%d or ItemSideNo=%d)
@@ -50,14 +124,13 @@ QString PlateFilter(const TSourceItem& src, int32_t stulpType)
 void ExpandCompositeWith(const TResolveContext& ctx, const QString& elementId, const TItemInfo* known,
                          const QString& componentId, int32_t quantity, int group, int32_t sideNo)
 {
-    TTable& itoi = DM().T_FrnItoI;
-    if (!itoi.Locate(QStringLiteral("ID"), elementId))
+    const auto rows = ReadCompositeRows(elementId);
+    if (!rows)
         return;
     const TItemInfo element = ElementInfo(elementId, known);
-    const std::vector<TItoIRow> rows = ReadCompositeRows(elementId);
 
     TvxfFurnComp& comp = *ctx.Comp;
-    for (const TItoIRow& row : rows) {
+    for (const TItoIRow& row : *rows) {
         if (row.Item.isEmpty())
             Raise(MsgCompositeEmpty.arg(element.Name));
         const int32_t side = row.ItemSideNo != 0 ? row.ItemSideNo : sideNo;
@@ -97,13 +170,21 @@ void AddStrikePlates(const TResolveContext& ctx)
 {
     TvxfFurnComp& comp = *ctx.Comp;
     TTable& schl = DM().T_FrnSchl;
+    static TArticleRowsMemo memo;
     const size_t count = comp.Items.size();
     for (size_t i = 0; i < count; ++i) {
         const TSourceItem src = SourceOf(*comp.Items[i]);
-        if (!schl.Locate(QStringLiteral("CatalogID"), src.Article))
-            continue;
         std::vector<TSchlRow> rows;
-        {
+        const TArticleRows* kept = ArticleRows(memo, schl, src.Article, "Item", true, false);
+        if (kept && !kept->Located)
+            continue;
+        if (kept && kept->Plain) {
+            for (const TKeyedRow& row : *kept->Rows)
+                if (PlateAdmits(row, src, ctx.StulpType))
+                    rows.push_back({row.Item, row.Number, row.PropKey});
+        } else {
+            if (!kept && !schl.Locate(QStringLiteral("CatalogID"), src.Article))
+                continue;
             using R = TSchlRow;
             static const TFieldMap<R> map[] = {
                 {"Item", nullptr, nullptr, &R::Item}, {"Number", &R::Number}, {"PropKey", &R::PropKey}};
@@ -156,13 +237,34 @@ void AddAccessories(const TResolveContext& ctx, bool byColor)
     static const TFieldMap<R> abdMap[] = {{"AccessoryID", nullptr, nullptr, &R::AccessoryID}, {"Number", &R::Number}};
     static const TFieldMap<R> dopMap[] = {
         {"AccessoryID", nullptr, nullptr, &R::AccessoryID}, {"Number", &R::Number}, {"PropKey", &R::PropKey}};
+    static TArticleRowsMemo abdMemo, dopMemo;
     const size_t count = comp.Items.size();
     for (size_t i = 0; i < count; ++i) {
         const TSourceItem src = SourceOf(*comp.Items[i]);
-        if (!table.Locate(QStringLiteral("CatalogID"), src.Article))
-            continue;
         std::vector<TAccessoryRow> rows;
-        if (byColor) {
+        const TArticleRows* kept =
+            byColor ? ArticleRows(abdMemo, table, src.Article, "AccessoryID", false, true)
+                    : ArticleRows(dopMemo, table, src.Article, "AccessoryID", true, false);
+        if (kept && !kept->Located)
+            continue;
+        if (kept && kept->Plain) {
+            if (byColor) {
+                // The colour's rows, else the colourless ones.
+                for (const QString& color : {ctx.FurnColor, QString()}) {
+                    for (const TKeyedRow& row : *kept->Rows)
+                        if (row.Color == color && (row.ItemSideNo == src.SideNo || row.ItemSideNo == 0))
+                            rows.push_back({row.Item, row.Number, 0});
+                    if (!rows.empty())
+                        break;
+                }
+            } else {
+                for (const TKeyedRow& row : *kept->Rows)
+                    if (PlateAdmits(row, src, ctx.StulpType))
+                        rows.push_back({row.Item, row.Number, row.PropKey});
+            }
+        } else if (!kept && !table.Locate(QStringLiteral("CatalogID"), src.Article)) {
+            continue;
+        } else if (byColor) {
             // "CatalogID = '%s' and Color='%s' and (ItemSideNo=%d or ItemSideNo=%d)", then Color=''
             TText head, main, fallback;
             head << QLatin1String("CatalogID = '");

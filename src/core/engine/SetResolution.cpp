@@ -3,6 +3,7 @@
 #include "core/engine/CatalogRows.h"
 #include "core/engine/CatalogService.h"
 #include "core/engine/FurnAdditions.h"
+#include "core/engine/TableMemo.h"
 #include "core/engine/vxfConstruction.h"
 #include "core/engine/vxfFurnComp.h"
 #include "core/engine/vxfOrderBase.h"
@@ -84,14 +85,14 @@ double CornerA(const TvxfFlugel& f, int n)
 // The component's name; raises when the component is missing or refuses a T-shaped sash.
 QString LocateComponent(const TResolveContext& ctx, const QString& componentId)
 {
-    TTable& comps = DM().T_FrnComp;
-    if (componentId.isEmpty() || !comps.Locate(QStringLiteral("ID"), componentId))
+    if (componentId.isEmpty())
         Raise(MsgComplectMissing.arg(componentId));
-    static TFieldRef nameField("Name"), tFlugelField("TFlugelAvailable");
-    const QString compName = nameField.Of(comps)->AsString();
-    if (ctx.Params.OpenType == 2 && tFlugelField.Of(comps)->AsInteger() == 0)
+    const TComplectFacts facts = ComplectFacts(componentId);
+    if (!facts.Found)
+        Raise(MsgComplectMissing.arg(componentId));
+    if (ctx.Params.OpenType == 2 && facts.TFlugelAvailable == 0)
         Raise(MsgNoTFlugel.arg(componentId));
-    return compName;
+    return facts.Name;
 }
 
 // One set row under resolution, with its element's row read once, when a message or the
@@ -383,7 +384,8 @@ void AddElementArticle(TSetRowScope& s, const QString& componentId, const TArtic
 
 bool ComplectFitsSash(const TvxfFlugel& sash, const QString& complectId)
 {
-    const std::vector<TSideRow> rows = ReadSideRows(complectId);
+    const auto kept = ReadSideRows(complectId);
+    const std::vector<TSideRow>& rows = *kept;
     const int sides = sash.SideCount();
     if (int(rows.size()) != sides)
         return false;
@@ -409,6 +411,7 @@ bool ComplectFitsSash(const TvxfFlugel& sash, const QString& complectId)
 
 void ApplySideRules(TvxfFurnComp& c)
 {
+    const TCatalogScope scope;
     if (c.NothingChosen()) {
         c.Reset();
         return;
@@ -439,7 +442,8 @@ void ApplySideRules(TvxfFurnComp& c)
         return;
     }
     // Read first: the handle direction look-up moves the side-rule table's cursor.
-    const std::vector<TSideRow> rows = ReadSideRows(c.Complect);
+    const auto kept = ReadSideRows(c.Complect);
+    const std::vector<TSideRow>& rows = *kept;
     const bool handleShown = !c.Handle.isEmpty() || (c.ComplectImage >= 1 && c.ComplectImage <= 5);
     for (const TSideRow& row : rows) {
         const int i = row.Side - 1;
@@ -467,8 +471,8 @@ void ApplySideRules(TvxfFurnComp& c)
 void ResolveSetElements(const TResolveContext& ctx, const QString& componentId, int group, bool userHeight)
 {
     const QString compName = LocateComponent(ctx, componentId);
-    const std::vector<TSetRow> rows = ReadSetRows(componentId);
-    for (const TSetRow& row : rows) {
+    const auto rows = ReadSetRows(componentId);
+    for (const TSetRow& row : *rows) {
         if (row.Item.isEmpty())
             Raise(MsgEmptyElement.arg(compName));
         TSetRowScope s(ctx, compName, row);
@@ -485,6 +489,7 @@ void ResolveSetElements(const TResolveContext& ctx, const QString& componentId, 
 
 bool ResolveComplect(TvxfFurnComp& c)
 {
+    const TCatalogScope scope;
     TvxfFlugel* sash = c.Owner;
     if (!sash || !sash->Owner)
         Raise(MsgNoPosition);
@@ -509,10 +514,12 @@ bool ResolveComplect(TvxfFurnComp& c)
     if (p.FalzLuft < 1 || p.FalzSize < 1 || p.FalzPos < 1)
         Raise(MsgFalz.arg(p.FalzLuft).arg(p.FalzSize).arg(p.FalzPos));
 
-    TTable& comps = DM().T_FrnComp;
-    if (c.Complect.isEmpty() || !comps.Locate(QStringLiteral("ID"), c.Complect))
+    if (c.Complect.isEmpty())
         Raise(MsgComplectMissing.arg(c.Complect));
-    ctx.Direction = comps.FieldByName(QStringLiteral("Direct"))->AsInteger();
+    const TComplectFacts main = ComplectFacts(c.Complect);
+    if (!main.Found)
+        Raise(MsgComplectMissing.arg(c.Complect));
+    ctx.Direction = main.Direct;
 
     if (k.Order) {
         ctx.OuterColor = k.Order->OuterProfColor;

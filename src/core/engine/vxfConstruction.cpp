@@ -2,6 +2,7 @@
 #include "core/engine/CatalogNames.h"
 #include "core/engine/CatalogService.h"
 #include "core/engine/PositionRecords.h"
+#include "core/engine/TableMemo.h"
 #include "core/foundation/CommonTools.h"
 #include "core/foundation/Error.h"
 #include "core/foundation/SpecStream.h"
@@ -513,6 +514,7 @@ void TvxfFlugel::ApplySecondarySashRule()
 
 TMoney TvxfFlugel::RebuildMatList()
 {
+    const TCatalogScope scope;
     MatList.clear();
     TMoney cost;
     if (!FurnComp)
