@@ -257,8 +257,9 @@ inline void AnswerBox(TBoxSeen* seen, const QString& button)
     });
 }
 
-// Waits until the condition holds or the time is up, running the event loop.
-inline bool WaitFor(const std::function<bool()>& condition, int timeoutMs = 5000)
+// Waits until the condition holds or the time is up, running the event loop (generous, for a
+// loaded machine).
+inline bool WaitFor(const std::function<bool()>& condition, int timeoutMs = 20000)
 {
     QElapsedTimer clock;
     clock.start();

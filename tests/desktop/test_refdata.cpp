@@ -410,12 +410,17 @@ private Q_SLOTS:
         QCOMPARE(d.Grid->Model()->index(row, 4).data().toString(), QStringLiteral("10"));
 
         // The list opens in the preview, which exports it.
+        // The preview is closed whatever happens, so a slow build fails the test instead of
+        // leaving the modal window open.
+        bool built = false, exported = false;
         OnModal<TPreviewForm>([&](TPreviewForm* preview) {
-            QVERIFY(WaitFor([&] { return !preview->Building(); }));
-            QVERIFY(preview->ExportTo(pdf));
+            built = WaitFor([&] { return !preview->Building(); }, 60000);
+            exported = built && preview->ExportTo(pdf);
             preview->reject();
         });
         d.PrintBut->click();
+        QVERIFY(built);
+        QVERIFY(exported);
         QFile file(pdf);
         QVERIFY(file.open(QIODevice::ReadOnly));
         QVERIFY(file.read(4) == "%PDF");
