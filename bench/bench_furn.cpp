@@ -22,6 +22,7 @@
 #include <benchmark/benchmark.h>
 #include <QProcess>
 #include <cstdio>
+#include <ctime>
 #include <malloc.h>
 #include <memory>
 #include <sys/resource.h>
@@ -41,7 +42,9 @@ struct TCatalogRun {
 
     QString Server;   // the catalog on a PostgreSQL server instead of the directory
 
-    void Open(const QString& dir, const QString& iniPath, bool cached, const QString& server = QString())
+    // readTables: every table read at once, as a long-running program has them (an open alone
+    // reads a table at its first use).
+    void Open(const QString& dir, const QString& iniPath, bool cached, const QString& server = QString(), bool readTables = true)
     {
         Dir = dir;
         Server = server;
@@ -50,6 +53,10 @@ struct TCatalogRun {
             t->SetCached(cached);
         Module->ConnectCatalog(dir, server);
         Ready = Module->OpenCatalog();
+        if (Ready && readTables)
+            for (TTable* t : Module->CatalogTables())
+                if (t->Active())
+                    t->RecordCount();
         Settings = std::make_unique<TvxfSetup>(iniPath);
         Install();
         QList<TRateEntry> rates;
@@ -137,6 +144,7 @@ TCatalogGenParams LargeParams()
 }
 
 QTemporaryDir* Temp = nullptr;
+QString SettingsPath;
 TCatalogRun Large, LargeSql, Demo, LargeServer;
 TScriptedInteraction* Ui = nullptr;
 
@@ -344,8 +352,47 @@ double ChildrenCpuMs()
     return (double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1e3) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e3;
 }
 
-// Opening the whole catalog: every table read into memory. held_MiB is the heap the opened
-// tables keep.
+double ProcessCpuMs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
+}
+
+// The catalog opened in a data module of its own and one sash resolved at once: the open
+// reads no table, the sash (its window built and fitted) reads those it uses. open_cpu_ms and
+// sash_cpu_ms are the processor times of the two steps.
+void BM_OpenCatalogAndFirstSash_Large(benchmark::State& state)
+{
+    if (!Large.Ready) {
+        state.SkipWithError("catalog not open");
+        return;
+    }
+    double openCpu = 0, sashCpu = 0;
+    try {
+        for (auto _ : state) {
+            TCatalogRun run;
+            const double start = ProcessCpuMs();
+            run.Open(Large.Dir, SettingsPath, true, QString(), false);
+            const double opened = ProcessCpuMs();
+            auto w = GeneratedWindow(LargeParams(), 0);
+            w->Fit();
+            benchmark::DoNotOptimize(w->Items());
+            sashCpu += ProcessCpuMs() - opened;
+            openCpu += opened - start;
+        }
+    } catch (const std::exception& e) {
+        state.SkipWithError(ExceptionText(e).toUtf8().constData());
+    }
+    Large.Install();
+    state.counters["open_cpu_ms"] = openCpu / double(state.iterations());
+    state.counters["sash_cpu_ms"] = sashCpu / double(state.iterations());
+    ReportMessages(state);
+}
+BENCHMARK(BM_OpenCatalogAndFirstSash_Large)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Opening the whole catalog and reading every table into memory (an open alone reads none:
+// each table is read at its first use). held_MiB is the heap the read tables keep.
 void BM_OpenCatalog_Large(benchmark::State& state)
 {
     double held = 0;
@@ -354,6 +401,9 @@ void BM_OpenCatalog_Large(benchmark::State& state)
         TDM dm;
         dm.ConnectCatalog(Large.Dir);
         benchmark::DoNotOptimize(dm.OpenCatalog());
+        for (TTable* t : dm.CatalogTables())
+            if (t->Active())
+                benchmark::DoNotOptimize(t->RecordCount());
         held += HeapMiB() - before;
     }
     state.counters["held_MiB"] = held / double(state.iterations());
@@ -361,11 +411,12 @@ void BM_OpenCatalog_Large(benchmark::State& state)
 BENCHMARK(BM_OpenCatalog_Large)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // Opening the whole catalog in a fresh process, as the program starts: the time is the whole
-// process from its start to its end; open_ms is the process's own figure from the start of main
-// to every table read, child_cpu_ms its processor time, held_MiB the heap the tables keep.
+// process from its start to its end; opened_ms is the process's own figure from the start of
+// main to the catalog opened (no table read yet), open_ms to every table read, child_cpu_ms
+// its processor time, held_MiB the heap the tables keep.
 void BM_OpenCatalog_Large_FreshProcess(benchmark::State& state)
 {
-    double open = 0, held = 0;
+    double opened = 0, open = 0, held = 0;
     const double cpu = ChildrenCpuMs();
     for (auto _ : state) {
         QElapsedTimer timer;
@@ -378,13 +429,16 @@ void BM_OpenCatalog_Large_FreshProcess(benchmark::State& state)
         }
         state.SetIterationTime(double(timer.nsecsElapsed()) / 1e9);
         for (const QByteArray& part : p.readAllStandardOutput().trimmed().split(' ')) {
-            if (part.startsWith("open_ms="))
+            if (part.startsWith("opened_ms="))
+                opened += part.mid(10).toDouble();
+            else if (part.startsWith("open_ms="))
                 open += part.mid(8).toDouble();
             else if (part.startsWith("heap_mib="))
                 held += part.mid(9).toDouble();
         }
     }
     const double n = double(state.iterations());
+    state.counters["opened_ms"] = opened / n;
     state.counters["open_ms"] = open / n;
     state.counters["child_cpu_ms"] = (ChildrenCpuMs() - cpu) / n;
     state.counters["held_MiB"] = held / n;
@@ -415,7 +469,7 @@ void BM_CatalogExternalPriceEdit_Large(benchmark::State& state)
 }
 BENCHMARK(BM_CatalogExternalPriceEdit_Large)->Unit(benchmark::kMillisecond)->Iterations(10);
 
-// Opening the whole catalog from the server over the loopback.
+// Opening the whole catalog from the server over the loopback, every table read.
 void BM_OpenCatalog_Large_Server(benchmark::State& state)
 {
     if (LargeServer.Server.isEmpty()) {
@@ -426,6 +480,9 @@ void BM_OpenCatalog_Large_Server(benchmark::State& state)
         TDM dm;
         dm.ConnectCatalog(Large.Dir, LargeServer.Server);
         benchmark::DoNotOptimize(dm.OpenCatalog());
+        for (TTable* t : dm.CatalogTables())
+            if (t->Active())
+                benchmark::DoNotOptimize(t->RecordCount());
     }
 }
 BENCHMARK(BM_OpenCatalog_Large_Server)->Unit(benchmark::kMillisecond)->Iterations(3);
@@ -460,6 +517,7 @@ int main(int argc, char** argv)
     Ui = &ui;
     Temp = new QTemporaryDir;
     const QString ini = Temp->path() + QStringLiteral("/absent/VXFurniture.ini");
+    SettingsPath = ini;
 
     // VX_BENCH_CATALOG names a directory that keeps the large catalog between runs.
     QString largeDir = qEnvironmentVariable("VX_BENCH_CATALOG");

@@ -1,6 +1,8 @@
 // Opens a catalog as the program does at start and reports what it cost, for the benchmarks
-// that time a fresh process: the time from the start of main to every catalog table read, and
-// the memory the tables took. Prints one line: "open_ms=<ms> heap_mib=<MiB> rss_mib=<MiB>".
+// that time a fresh process: the time from the start of main to the catalog opened (its tables
+// are read at their first use) and to every catalog table read, and the memory the tables took.
+// Prints one line: "opened_ms=<ms> open_ms=<ms> opened_cpu_ms=<ms> cpu_ms=<ms> heap_mib=<MiB>
+// rss_mib=<MiB>", the cpu figures the process's processor time to the same two moments.
 // With --edit=<ID> it instead changes that article's price as another program would, and exits.
 #include "core/db/DM.h"
 #include "core/db/TableEngine.h"
@@ -9,6 +11,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <cstdio>
+#include <ctime>
 #include <malloc.h>
 
 using namespace vx;
@@ -28,6 +31,13 @@ double RssMiB()
         return 0;
     const QList<QByteArray> parts = f.readAll().split(' ');
     return parts.size() > 1 ? parts[1].toDouble() * 4096.0 / (1024.0 * 1024.0) : 0;
+}
+
+double CpuMs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
 }
 
 } // namespace
@@ -52,10 +62,12 @@ int main(int argc, char** argv)
     }
     const double heap = HeapMiB(), rss = RssMiB();
     const bool opened = dm.OpenCatalog();
+    const double openedMs = double(timer.nsecsElapsed()) / 1e6, openedCpu = CpuMs();
     // Every table as read for its first use.
     for (TTable* t : dm.CatalogTables())
         if (t->Active())
             t->RecordCount();
-    std::printf("open_ms=%.1f heap_mib=%.1f rss_mib=%.1f\n", double(timer.nsecsElapsed()) / 1e6, HeapMiB() - heap, RssMiB() - rss);
+    std::printf("opened_ms=%.1f open_ms=%.1f opened_cpu_ms=%.1f cpu_ms=%.1f heap_mib=%.1f rss_mib=%.1f\n", openedMs,
+                double(timer.nsecsElapsed()) / 1e6, openedCpu, CpuMs(), HeapMiB() - heap, RssMiB() - rss);
     return opened ? 0 : 1;
 }

@@ -515,6 +515,84 @@ TEST_P(TableCache, ChangesOfOtherProgramsShowAsTheDatabaseHasThem)
     TDatabase::SetExternalCheckInterval(interval);
 }
 
+// An opened table reads its rows at their first use, not at the open: it shows the table as
+// it is then, the cursor on its first record or on none when it is empty by then, and a table
+// whose rows cannot be read says so, naming it, at that use.
+TEST_P(TableCache, AnOpenedTableReadsItsRowsAtTheirFirstUse)
+{
+    const int interval = TDatabase::ExternalCheckInterval();
+    TDatabase::SetExternalCheckInterval(3600 * 1000);
+    Db.CheckExternalChanges();
+    const QString color = QStringLiteral("Color");
+    auto column = [&](TTable& t) {
+        QStringList values;
+        for (t.First(); !t.Eof(); t.Next())
+            values << t.FieldByName(color)->AsString();
+        return values;
+    };
+    struct TCase {
+        const char* Change;
+        QStringList Colors;   // in the primary key's order
+    } cases[] = {
+        {"INSERT INTO \"COLORS\" (\"Color\", \"Name\") VALUES ('AAA', 'first')", {"AAA", "RAL9016", "white", "x'--"}},
+        {"DELETE FROM \"COLORS\"", {}},
+    };
+    for (const TCase& c : cases) {
+        // A change of this program's own: whatever was read of the table is read again.
+        Db.ExecSQL(QStringLiteral("UPDATE \"COLORS\" SET \"Name\" = \"Name\""));
+        TTable colors(&Db, QStringLiteral("COLORS.DB"));
+        colors.SetCached(true);
+        colors.Open();
+        ASSERT_TRUE(OtherProgram(QString::fromUtf8(c.Change))) << c.Change;
+        // The first use: a field read straight from the rows.
+        EXPECT_EQ(colors.FieldByName(color)->AsString(), c.Colors.value(0)) << c.Change;
+        EXPECT_TRUE(colors.Bof());
+        EXPECT_EQ(colors.Eof(), c.Colors.isEmpty());
+        EXPECT_EQ(colors.RecNo(), c.Colors.isEmpty() ? 0 : 1);
+        EXPECT_EQ(colors.RecordCount(), c.Colors.size());
+        EXPECT_EQ(column(colors), c.Colors);
+        // What was read is what the next check finds: nothing read twice into something else.
+        Db.CheckExternalChanges();
+        EXPECT_EQ(column(colors), c.Colors);
+    }
+    // Every answer that positions the cursor works as the first use too.
+    for (const auto& use : std::initializer_list<std::function<QString(TTable&)>>{
+             [](TTable& t) { return QString::number(t.RecNo()); },
+             [](TTable& t) { return QString::number(t.IsEmpty()); },
+             [](TTable& t) { return QString::number(t.Eof()); },
+             [](TTable& t) { return QString::number(t.Locate(QStringLiteral("Key"), 4)) + t.FieldByName(QStringLiteral("Name"))->AsString(); },
+             [](TTable& t) { t.Next(); return t.FieldByName(QStringLiteral("Key"))->AsString(); },
+             [](TTable& t) { t.Last(); return QString::number(t.Eof()) + t.FieldByName(QStringLiteral("Key"))->AsString(); },
+             [](TTable& t) { t.Edit(); t.FieldByName(QStringLiteral("Name"))->SetAsString(QStringLiteral("edited")); t.Post();
+                             return t.FieldByName(QStringLiteral("Key"))->AsString() + t.FieldByName(QStringLiteral("Name"))->AsString(); },
+         }) {
+        std::vector<QString> answers;
+        for (bool cached : {false, true}) {
+            TTable t(&Db, QStringLiteral("Parts.db"));
+            t.SetCached(cached);
+            t.Open();
+            answers.push_back(use(t));
+        }
+        EXPECT_EQ(answers[1], answers[0]);
+    }
+
+    // Rows that cannot be read: the table went away after the open.
+    TTableDef extra = ColorDef();
+    extra.FileName = QStringLiteral("Extra.db");
+    Db.CreateTable(extra);
+    Db.ExecSQL(QStringLiteral("INSERT INTO \"Extra\" (\"Color\", \"Name\") VALUES ('c', 'n')"));
+    TTable gone(&Db, QStringLiteral("Extra.db"));
+    gone.SetCached(true);
+    gone.Open();
+    ASSERT_TRUE(OtherProgram(QStringLiteral("DROP TABLE \"Extra\"")));
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        const QString outcome = Outcome([&] { return QString::number(gone.RecordCount()); });
+        EXPECT_TRUE(outcome.startsWith(QStringLiteral("error: Ошибка чтения таблицы [Extra.db]!"))) << outcome.toStdString();
+    }
+    gone.Close();
+    TDatabase::SetExternalCheckInterval(interval);
+}
+
 // The rows of a column are kept in codes as narrow as the values allow: whatever the width,
 // and after a row changed to a value beyond it, every row reads back as it was stored.
 TEST(CacheColumn, ValuesReadBackWhateverTheCodesTake)

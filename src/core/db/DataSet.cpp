@@ -29,8 +29,13 @@ void TDataSet::Open()
         FModified.assign(FFields.size(), false);
         FBufferValid = false;
         FPos = -1;
-        SetPosition(0);
+        FUnsettled = DoDefersRows();
+        if (FUnsettled)
+            FPos = 0;   // the first record, or none once the rows are read and there are none
+        else
+            SetPosition(0);
     } catch (...) {
+        FUnsettled = false;
         FState = TDataSetState::Inactive;
         IndexFields();
         try {
@@ -40,8 +45,18 @@ void TDataSet::Open()
         throw;
     }
     FBof = true;
-    FEof = Count() == 0;
+    FEof = FUnsettled ? false : Count() == 0;
     Notify(TDataEvent::DataSetChanged);
+}
+
+void TDataSet::Settle(int rows)
+{
+    // The rows were read for the first time: an empty table has no current record.
+    FUnsettled = false;
+    if (rows == 0) {
+        FPos = -1;
+        FEof = true;
+    }
 }
 
 void TDataSet::IndexFields()
@@ -70,6 +85,7 @@ void TDataSet::Close()
         return;
     FState = TDataSetState::Inactive;
     FBufferValid = false;
+    FUnsettled = false;
     FPos = -1;
     FBof = FEof = true;
     DoClose();
@@ -273,6 +289,8 @@ bool TDataSet::Eof()
 {
     if (!Active())
         return true;
+    if (FUnsettled)
+        Count();
     if (FState == TDataSetState::Browse && Count() == 0)
         return true;
     return FEof;
@@ -282,6 +300,8 @@ bool TDataSet::Bof()
 {
     if (!Active())
         return true;
+    if (FUnsettled)
+        Count();
     if (FState == TDataSetState::Browse && Count() == 0)
         return true;
     return FBof;
@@ -388,7 +408,7 @@ int TDataSet::DoLocateOne(int field, const QVariant& value, TLocateOptions optio
 
 bool TDataSet::DirectRead(int field) const
 {
-    return FState == TDataSetState::Browse && !OnCalcFields && field >= 0 && field < int(FFields.size())
+    return FState == TDataSetState::Browse && !FUnsettled && !OnCalcFields && field >= 0 && field < int(FFields.size())
         && DoReadsFields() && !(FBufferValid && FPartial && FFieldStamp[size_t(field)] == FStamp);
 }
 

@@ -134,6 +134,9 @@ protected:
                          TLocateOptions options);
     // Data sets that read single fields cheaply: the current record is then read field by
     // field as asked for (not with calculated fields, which need the whole record).
+    // The rows are read when first needed rather than at Open (a table held in memory): Open
+    // then leaves the cursor on the first record without counting them.
+    virtual bool DoDefersRows() const { return false; }
     virtual bool DoReadsFields() const { return false; }
     virtual QVariant DoReadField(int pos, int field) { return QVariant(); }
     // A whole number or a text read straight from such a store, as AsInteger and AsString
@@ -168,7 +171,14 @@ private:
     void SetFieldValue(int field, const QVariant& value);
     void LoadCurrent();
     void ReadRecord(int pos, std::vector<QVariant>& values);
-    int Count() { return DoRowCount(); }
+    int Count()
+    {
+        const int n = DoRowCount();
+        if (FUnsettled) [[unlikely]]
+            Settle(n);
+        return n;
+    }
+    void Settle(int rows);
     void IndexFields();
     int FFieldBuild = 0;
 
@@ -189,6 +199,7 @@ private:
     int FPos = -1;
     bool FBof = true;
     bool FEof = true;
+    bool FUnsettled = false;                         // opened, rows not counted yet
     std::vector<QVariant> FBuffer;
     bool FBufferValid = false;
     bool FPartial = false;                           // FBuffer holds only the fields read

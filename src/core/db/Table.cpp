@@ -813,6 +813,11 @@ void TTable::DoReadRows(int first, std::vector<std::vector<QVariant>>& rows)
     q.finish();
 }
 
+bool TTable::DoDefersRows() const
+{
+    return D->Memory;
+}
+
 bool TTable::DoReadsFields() const
 {
     return D->Memory;

@@ -50,7 +50,8 @@ public:
     void EmptyTable();
     bool Exists() const;
 
-    // A read-mostly table (the catalog's): its rows are read once into memory, shared by every
+    // A read-mostly table (the catalog's): its rows are read into memory when first needed (Open
+    // itself reads none, so an error of the rows is raised by that first use), shared by every
     // cached object of the table, and orders, filters, Locate, FindKey and lookups are
     // answered there with exactly the answers of the database. Every change of the table is
     // seen at the next access: a record posted through a table object is put into the rows
@@ -83,6 +84,7 @@ protected:
     void DoRefresh() override;
     int DoLocate(const std::vector<int>& fields, const QVariantList& values,
                  TLocateOptions options) override;
+    bool DoDefersRows() const override;
     bool DoReadsFields() const override;
     QVariant DoReadField(int pos, int field) override;
     bool DoReadInt(int pos, int field, qint32& value) override;
