@@ -1,5 +1,6 @@
 #pragma once
 #include "core/db/Table.h"
+#include "core/db/TableCache.h"
 #include <QHash>
 #include <QString>
 #include <cstdint>
@@ -198,27 +199,11 @@ private:
 // so, and their look-ups take the table's own filter.
 inline bool StoredNumber(const QVariant& v, double& number)
 {
-    if (v.isNull()) {
-        number = 0;
-        return true;
-    }
-    switch (v.metaType().id()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Double:
-    case QMetaType::Float:
-        number = v.toDouble();
-        return true;
-    case QMetaType::Bool:
-        number = v.toBool() ? 1 : 0;
-        return true;
-    default:
+    const TCell cell = TCell::FromVariant(v);
+    if (cell.Class == TCell::TClass::Text)
         return false;
-    }
+    number = cell.Number;   // 0 for an empty field
+    return true;
 }
 
 inline bool StoredText(const QVariant& v, QString& text)

@@ -2,6 +2,7 @@
 #include "core/foundation/Error.h"
 #include "core/reports/ReportDataOffer.h"
 #include "core/reports/frReport.h"
+#include "core/reports/frReportContext.h"
 
 namespace vx {
 
@@ -73,19 +74,8 @@ TfrExpressionFault CheckText(TfrReport& report, const QString& memo)
         if (memo[i] != QLatin1Char('['))
             continue;
         // The matching bracket, as the engine finds it.
-        int depth = 0;
-        bool quoted = false;
-        int j = i;
-        for (; j < n; ++j) {
-            const QChar d = memo[j];
-            if (d == QLatin1Char('\''))
-                quoted = !quoted;
-            else if (!quoted && d == QLatin1Char('['))
-                ++depth;
-            else if (!quoted && d == QLatin1Char(']') && --depth == 0)
-                break;
-        }
-        if (j >= n)
+        const int j = ClosingBracket(memo, i);
+        if (j < 0)
             return FaultAt(memo, i, n - i, memo.mid(i + 1).trimmed(), QStringLiteral("нет закрывающей скобки \"]\""));
         QString expr = memo.mid(i + 1, j - i - 1).trimmed();
         if (expr.startsWith(QLatin1Char('[')) && expr.endsWith(QLatin1Char(']')))

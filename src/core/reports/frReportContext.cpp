@@ -173,6 +173,22 @@ bool TfrReportContext::CallFunction(const QString& name, const TExprArgs& args, 
     return false;
 }
 
+int ClosingBracket(const QString& memo, int open)
+{
+    int depth = 0;
+    bool quoted = false;
+    for (int j = open; j < memo.size(); ++j) {
+        const QChar d = memo[j];
+        if (d == QLatin1Char('\''))
+            quoted = !quoted;
+        else if (!quoted && d == QLatin1Char('['))
+            ++depth;
+        else if (!quoted && d == QLatin1Char(']') && --depth == 0)
+            return j;
+    }
+    return -1;
+}
+
 QString ExpandMemo(TfrReport& report, const QString& memo, const QString& format)
 {
     QString out;
@@ -186,20 +202,8 @@ QString ExpandMemo(TfrReport& report, const QString& memo, const QString& format
             ++i;
             continue;
         }
-        // The matching bracket, outside quoted texts and nested brackets.
-        int depth = 0;
-        bool quoted = false;
-        int j = i;
-        for (; j < n; ++j) {
-            const QChar d = memo[j];
-            if (d == QLatin1Char('\''))
-                quoted = !quoted;
-            else if (!quoted && d == QLatin1Char('['))
-                ++depth;
-            else if (!quoted && d == QLatin1Char(']') && --depth == 0)
-                break;
-        }
-        if (j >= n) {
+        const int j = ClosingBracket(memo, i);
+        if (j < 0) {
             out += memo.mid(i);
             break;
         }

@@ -84,6 +84,9 @@ private:
     bool Add(const QPointF& origin, const QGlyphRun& run);
 };
 
+// The ']' closing the '[' at open, outside quoted texts and nested brackets; -1 when none does.
+int ClosingBracket(const QString& memo, int open);
+
 // The text with every [expression] replaced by its value in the format.
 QString ExpandMemo(TfrReport& report, const QString& memo, const QString& format);
 
