@@ -455,6 +455,7 @@ void BM_CatalogExternalPriceEdit_Large(benchmark::State& state)
     for (auto _ : state) {
         state.PauseTiming();
         const QString code = GenArticleId(k);
+        const auto before = ArticlePrice(code, false);
         QProcess p;
         p.start(QStringLiteral(VX_CATALOG_OPEN_PROCESS), {Large.Dir, QStringLiteral("--edit=") + code});
         if (!p.waitForFinished(-1) || p.exitCode() != 0) {
@@ -463,7 +464,12 @@ void BM_CatalogExternalPriceEdit_Large(benchmark::State& state)
         }
         state.ResumeTiming();
         dm.DB_Catalog.CheckExternalChanges();
-        benchmark::DoNotOptimize(ArticlePrice(code, false));
+        const auto after = ArticlePrice(code, false);
+        benchmark::DoNotOptimize(after);
+        if (after == before) {
+            state.SkipWithError("the look-up missed the new price");
+            return;
+        }
         k = (k + 1) % 100;
     }
 }

@@ -705,3 +705,106 @@ TEST_P(TableCache, StoredValuesAreWhatFiltersCompare)
     ASSERT_TRUE(Plain.Locate(QStringLiteral("Key"), 6));
     EXPECT_EQ(Plain.StoredValue(name).toString(), QStringLiteral("ёлка"));
 }
+
+// A file logs the rows its writers change, and a cached table reads again only those. Where
+// the log cannot tell (pruned past the reader, a table's triggers dropped, a row given another
+// rowid) the table is compared whole: the rows shown are always those of the database.
+TEST_P(TableCache, RowsLoggedByTheFileShowAsTheDatabaseHasThem)
+{
+    if (Backend.OnServer())
+        GTEST_SKIP() << "the server counts the changes of each table";
+    const int interval = TDatabase::ExternalCheckInterval();
+    TDatabase::SetExternalCheckInterval(3600 * 1000);
+    auto count = [&](const QString& sql) {
+        int n = -1;
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("vx_log_count"));
+            db.setDatabaseName(Db.FileName());
+            if (db.open()) {
+                QSqlQuery q(db);
+                if (q.exec(sql) && q.next())
+                    n = q.value(0).toInt();
+            }
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("vx_log_count"));
+        return n;
+    };
+    const QString triggers = QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'trigger' AND tbl_name = 'Parts'");
+    EXPECT_EQ(count(triggers), 3);
+
+    // Rows of another table, more than the log keeps.
+    QString fill = QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 6000) "
+                                        "INSERT INTO \"COLORS\" (\"Color\", \"Name\") SELECT 'c' || i, 'n' FROM n");
+    struct TStep {
+        const char* Name;
+        QStringList Sql;
+    };
+    const TStep steps[] = {
+        {"one row", {QStringLiteral("UPDATE \"Parts\" SET \"Name\" = 'one' WHERE \"Key\" = 2")}},
+        {"a row, then the log pruned past the reader",
+         {QStringLiteral("UPDATE \"Parts\" SET \"Name\" = 'pruned' WHERE \"Key\" = 4"), fill,
+          QStringLiteral("DELETE FROM vx_rowlog WHERE seq <= (SELECT max(seq) FROM vx_rowlog) - 4096")}},
+        {"another table's rows only", {QStringLiteral("DELETE FROM \"COLORS\" WHERE \"Color\" LIKE 'c%'")}},
+        {"a row given another rowid", {QStringLiteral("UPDATE \"Parts\" SET rowid = 1000 WHERE \"Key\" = 5")}},
+        {"a row after the table's triggers were dropped",
+         {QStringLiteral("DROP TRIGGER \"Parts$vx_log_u\""), QStringLiteral("UPDATE \"Parts\" SET \"Name\" = 'untracked' WHERE \"Key\" = 7")}},
+        {"another row without the triggers", {QStringLiteral("UPDATE \"Parts\" SET \"Qty\" = 77 WHERE \"Key\" = 8")}},
+    };
+    const QString filters[] = {QString(), QStringLiteral("Qty >= 2 and Color <> ''"), QStringLiteral("Name = 'alpha'")};
+    const QString orders[] = {QString(), QStringLiteral("ByName"), QStringLiteral("ByQty")};
+    auto check = [&](const char* step) {
+        Db.CheckExternalChanges();
+        for (const QString& order : orders) {
+            for (const QString& filter : filters) {
+                for (TTable* t : {&Plain, &Cached}) {
+                    t->SetFiltered(false);
+                    t->SetIndexName(order);
+                    t->SetFilter(filter);
+                    t->SetFiltered(!filter.isEmpty());
+                }
+                EXPECT_EQ(Rows(Cached), Rows(Plain)) << step << " / " << filter.toStdString();
+            }
+        }
+    };
+    // A change of the program's own, taken back: the log has nothing of it, the rows in
+    // memory had it.
+    check("before");
+    Db.StartTransaction();
+    ASSERT_TRUE(Cached.Locate(QStringLiteral("Key"), 1));
+    Cached.Edit();
+    Cached.FieldByName(QStringLiteral("Name"))->SetAsString(QStringLiteral("taken back"));
+    Cached.Post();
+    Db.Rollback();
+    ASSERT_TRUE(OtherProgram(QStringLiteral("UPDATE \"Parts\" SET \"Qty\" = 5 WHERE \"Key\" = 2")));
+    check("an own change taken back, then another program's");
+
+    for (const TStep& step : steps) {
+        for (const QString& sql : step.Sql)
+            ASSERT_TRUE(OtherProgram(sql)) << sql.toStdString();
+        check(step.Name);
+    }
+
+    // Opened again for writing, the file gives the table its triggers back, and the log
+    // written meanwhile by others is pruned.
+    Cached.Close();
+    Plain.Close();
+    Db.Close();
+    EXPECT_EQ(count(triggers), 2);
+    EXPECT_GT(count(QStringLiteral("SELECT count(*) FROM vx_rowlog")), 4096 + 1024);
+    Db.Open();
+    EXPECT_EQ(count(triggers), 3);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM vx_rowlog")), 4096);
+    Cached.Open();
+    Plain.Open();
+    ASSERT_TRUE(OtherProgram(QStringLiteral("UPDATE \"Parts\" SET \"Name\" = 'again' WHERE \"Key\" = 9")));
+    check("one row with the triggers back");
+
+    // The program's own commits prune it too.
+    ASSERT_TRUE(OtherProgram(fill.replace(QLatin1String("'c'"), QLatin1String("'d'"))));
+    Db.StartTransaction();
+    Db.ExecSQL(QStringLiteral("UPDATE \"Parts\" SET \"Qty\" = 6 WHERE \"Key\" = 9"));
+    Db.Commit();
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM vx_rowlog")), 4096);
+    check("after a commit of the program's own");
+    TDatabase::SetExternalCheckInterval(interval);
+}

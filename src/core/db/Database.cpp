@@ -367,6 +367,28 @@ void TDatabase::UpgradeTables()
         D->Folded.erase(key);
         D->Touch(copy.SqlName());
     }
+    // Tables of an older file are given the log of their changed rows; a file that cannot be
+    // written does without it, and readers then compare the tables whole.
+    QList<TTableDef> defs;
+    for (const auto& [key, def] : D->Defs)
+        defs.append(def);
+    QSqlDatabase db = D->Db();
+    if (D->InTransaction)
+        return;
+    D->Dialect->PruneRowLog(db);
+    const QStringList sql = D->Dialect->MissingRowLogSql(db, defs);
+    if (sql.isEmpty())
+        return;
+    try {
+        RunInTransaction([&] {
+            for (const QString& statement : sql) {
+                QSqlQuery q(D->Db());
+                if (!q.exec(statement))
+                    Fail(SqlErrorText(q.lastError()));
+            }
+        });
+    } catch (const EValtrixError&) {
+    }
 }
 
 void TDatabase::DropTable(const QString& tableName)
@@ -438,6 +460,7 @@ void TDatabase::Commit()
     if (!D->InTransaction)
         Fail(QStringLiteral("Транзакция базы данных [%1] не начата!").arg(D->Alias));
     QSqlDatabase db = D->Db();
+    D->Dialect->PruneRowLog(db);
     if (!db.commit())
         Fail(QStringLiteral("Ошибка завершения транзакции!\r\n(%1)").arg(SqlErrorText(db.lastError())));
     D->InTransaction = false;

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <QRegularExpression>
+#include <QSet>
 #include <QSqlQuery>
 #include <cmath>
 #include <limits>
@@ -340,6 +341,43 @@ QStringList TSqlDialect::CreateTableSql(const TTableDef& def) const
     return result;
 }
 
+QStringList RowLogTriggers(const QString& sqlName)
+{
+    return {sqlName + QStringLiteral("$vx_log_i"), sqlName + QStringLiteral("$vx_log_u"), sqlName + QStringLiteral("$vx_log_d")};
+}
+
+namespace {
+
+// Entries kept at least, and how many more before the older ones are pruned.
+constexpr int RowLogKept = 4096;
+constexpr int RowLogPruneEvery = 1024;
+
+QStringList RowLogSql(const TTableDef& def, bool withLog)
+{
+    QStringList result;
+    if (withLog) {
+        result.append(QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (seq INTEGER PRIMARY KEY, tbl TEXT NOT NULL, rid INTEGER NOT NULL, moved INTEGER)")
+                          .arg(RowLogTable));
+    }
+    const QString table = QuoteIdent(def.SqlName());
+    QString name = RowLogName(def.SqlName());
+    name = QLatin1Char('\'') + name.replace(QLatin1Char('\''), QLatin1String("''")) + QLatin1Char('\'');
+    const QStringList triggers = RowLogTriggers(def.SqlName());
+    const QString insert = QStringLiteral("INSERT INTO %1 (tbl, rid) VALUES (%2, %3);").arg(RowLogTable, name);
+    result.append(QStringLiteral("CREATE TRIGGER IF NOT EXISTS %1 AFTER INSERT ON %2 BEGIN %3 END")
+                      .arg(QuoteIdent(triggers[0]), table, insert.arg(QStringLiteral("NEW.rowid"))));
+    // A row given another rowid is logged with both. Every statement on the table compiles its
+    // triggers, so each is one short statement.
+    result.append(QStringLiteral("CREATE TRIGGER IF NOT EXISTS %1 AFTER UPDATE ON %2 BEGIN "
+                                 "INSERT INTO %3 (tbl, rid, moved) VALUES (%4, OLD.rowid, NULLIF(NEW.rowid, OLD.rowid)); END")
+                      .arg(QuoteIdent(triggers[1]), table, RowLogTable, name));
+    result.append(QStringLiteral("CREATE TRIGGER IF NOT EXISTS %1 AFTER DELETE ON %2 BEGIN %3 END")
+                      .arg(QuoteIdent(triggers[2]), table, insert.arg(QStringLiteral("OLD.rowid"))));
+    return result;
+}
+
+} // namespace
+
 QString CaseForms(QChar c)
 {
     QString forms;
@@ -413,6 +451,49 @@ public:
     QString RowId() const override { return QStringLiteral("rowid"); }
 
     QString DataVersionSql() const override { return QStringLiteral("PRAGMA data_version"); }
+
+    QStringList CreateTableSql(const TTableDef& def) const override
+    {
+        return TSqlDialect::CreateTableSql(def) + RowLogSql(def, true);
+    }
+
+    // The program prunes the log, not a trigger: every statement on a table compiles the
+    // triggers it may fire, and a bulk write of single statements would pay for it each time.
+    void PruneRowLog(QSqlDatabase& db) const override
+    {
+        QSqlQuery q(db);
+        q.setForwardOnly(true);
+        // A read first, so that a transaction that wrote nothing takes no write lock.
+        if (!q.exec(QStringLiteral("SELECT max(seq) - min(seq), max(seq) FROM main.%1").arg(RowLogTable)) || !q.next())
+            return;
+        const qint64 span = q.value(0).toLongLong(), last = q.value(1).toLongLong();
+        q.finish();
+        if (span >= RowLogKept + RowLogPruneEvery)
+            q.exec(QStringLiteral("DELETE FROM main.%1 WHERE seq <= %2").arg(RowLogTable).arg(last - RowLogKept));
+    }
+
+    QStringList MissingRowLogSql(QSqlDatabase& db, const QList<TTableDef>& defs) const override
+    {
+        QSet<QString> tables, triggers;
+        QSqlQuery q(db);
+        q.setForwardOnly(true);
+        if (!q.exec(QStringLiteral("SELECT type, lower(name) FROM main.sqlite_master WHERE type IN ('table', 'trigger')")))
+            return {};
+        while (q.next())
+            (q.value(0).toString() == QLatin1String("table") ? tables : triggers).insert(q.value(1).toString());
+        q.finish();
+        QStringList result;
+        for (const TTableDef& def : defs) {
+            if (!tables.contains(def.SqlName().toLower()))
+                continue;
+            bool present = true;
+            for (const QString& t : RowLogTriggers(def.SqlName()))
+                present = present && triggers.contains(t.toLower());
+            if (!present)
+                result += RowLogSql(def, result.isEmpty());
+        }
+        return result;
+    }
 
     QString ColumnType(const TFieldDef& f) const override
     {
@@ -509,7 +590,7 @@ public:
         QStringList names;
         QSqlQuery q(db);
         q.setForwardOnly(true);
-        if (q.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite!_%' ESCAPE '!' ORDER BY name")))
+        if (q.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite!_%' ESCAPE '!' AND name <> 'vx_rowlog' ORDER BY name")))
             while (q.next())
                 names.append(q.value(0).toString());
         return names;

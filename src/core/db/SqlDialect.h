@@ -52,6 +52,16 @@ public:
     // The placeholder of a value compared with a field of the type.
     virtual QString CompareParameter(TFieldType type) const { Q_UNUSED(type); return QStringLiteral("?"); }
     virtual QStringList CreateTableSql(const TTableDef& def) const;
+    // The statements that give the existing tables among defs that lack it the database's own
+    // log of changed rows (RowLogTable); empty when all have it or the product keeps none.
+    virtual QStringList MissingRowLogSql(QSqlDatabase& db, const QList<TTableDef>& defs) const
+    {
+        Q_UNUSED(db);
+        Q_UNUSED(defs);
+        return {};
+    }
+    // Drops the log's older entries when there are many, in the connection's transaction.
+    virtual void PruneRowLog(QSqlDatabase& db) const { Q_UNUSED(db); }
     // The declaration of a field's folded column and the unique index over it (IsFoldedUnique),
     // for a new table and for an older one brought up to date.
     QString FoldedColumnSql(const QString& field) const;
@@ -94,6 +104,17 @@ public:
 };
 
 const TSqlDialect& SqliteDialect();
+
+// SQLite files log the rowid of every row inserted, changed or deleted in their tables, by
+// triggers of each table, with an increasing number (seq, one above the last entry's: pruning
+// keeps the last entries, so a number is never given twice once committed), so that a reader
+// holding the rows learns which to read again. Only the last entries are kept (the program prunes
+// at its commits and when it opens the file): a reader further behind compares the table whole.
+inline const QString RowLogTable = QStringLiteral("vx_rowlog");
+// The names of a table's three triggers that log its rows.
+QStringList RowLogTriggers(const QString& sqlName);
+// The name under which the log knows a table.
+inline QString RowLogName(const QString& sqlName) { return sqlName.toLower(); }
 // Connects to the server named by a connection string (libpq's URI or key=value form) instead
 // of the directory.
 std::unique_ptr<TSqlDialect> MakePostgresDialect(const QString& connection);

@@ -1078,11 +1078,130 @@ bool PrepareScan(sqlite3* handle, const QString& sql, TStatement& st)
 
 } // namespace
 
+TCacheData::TLogMark TCacheData::ReadLogMark(QSqlDatabase db, const TTableDef& def)
+{
+    TLogMark mark;
+    sqlite3* handle = SqliteHandle(db);
+    // Entries of a transaction still open may be taken back, and their numbers given again.
+    if (!handle || !sqlite3_get_autocommit(handle))
+        return mark;
+    const QStringList triggers = RowLogTriggers(def.SqlName());
+    TStatement st;
+    // One statement, so that the triggers, the log and the schema are seen at one moment.
+    if (!Prepare(handle,
+                 QStringLiteral("SELECT (SELECT count(*) FROM main.sqlite_master WHERE type = 'trigger' AND lower(name) IN (?1, ?2, ?3)), "
+                                "(SELECT ifnull(max(seq), 0) FROM main.%1), (SELECT schema_version FROM main.pragma_schema_version)")
+                     .arg(RowLogTable),
+                 st))
+        return mark;
+    QList<QByteArray> names;
+    for (const QString& t : triggers)
+        names.append(t.toLower().toUtf8());
+    for (int i = 0; i < 3; ++i)
+        sqlite3_bind_text(st.Stmt, i + 1, names[i].constData(), int(names[i].size()), SQLITE_STATIC);
+    if (sqlite3_step(st.Stmt) != SQLITE_ROW || sqlite3_column_int(st.Stmt, 0) != 3)
+        return mark;
+    mark.Seq = sqlite3_column_int64(st.Stmt, 1);
+    mark.Schema = sqlite3_column_int64(st.Stmt, 2);
+    return mark;
+}
+
+bool TCacheData::RefreshFromLog(QSqlDatabase db, const TTableDef& def, const TSqlDialect& dialect)
+{
+    sqlite3* handle = SqliteHandle(db);
+    if (!handle || Log.Seq < 0)
+        return false;
+    // The entries after the mark that are this table's, the first one after it whatever its
+    // table (its absence shows the log pruned past the mark), and where the log stands now.
+    TStatement st;
+    if (!Prepare(handle,
+                 QStringLiteral("SELECT 0, seq, rid, tbl = ?2, moved FROM main.%1 WHERE seq > ?1 AND (tbl = ?2 OR seq = ?1 + 1) "
+                                "UNION ALL SELECT 1, (SELECT ifnull(max(seq), 0) FROM main.%1), "
+                                "(SELECT schema_version FROM main.pragma_schema_version), 0, NULL")
+                     .arg(RowLogTable),
+                 st))
+        return false;
+    const QByteArray name = RowLogName(def.SqlName()).toUtf8();
+    sqlite3_bind_int64(st.Stmt, 1, Log.Seq);
+    sqlite3_bind_text(st.Stmt, 2, name.constData(), int(name.size()), SQLITE_STATIC);
+    // Each row costs a statement: many are compared faster whole.
+    constexpr size_t Most = 64;
+    std::vector<qint64> rowIds;
+    bool next = false;
+    TLogMark now;
+    int rc;
+    while ((rc = sqlite3_step(st.Stmt)) == SQLITE_ROW) {
+        if (sqlite3_column_int(st.Stmt, 0) == 1) {
+            now.Seq = sqlite3_column_int64(st.Stmt, 1);
+            now.Schema = sqlite3_column_int64(st.Stmt, 2);
+            continue;
+        }
+        next = next || sqlite3_column_int64(st.Stmt, 1) == Log.Seq + 1;
+        if (sqlite3_column_int(st.Stmt, 3) == 0)
+            continue;
+        // A row given another rowid moves in the rowid order: the table is read whole.
+        if (rowIds.size() >= Most || sqlite3_column_type(st.Stmt, 4) != SQLITE_NULL)
+            return false;
+        rowIds.push_back(sqlite3_column_int64(st.Stmt, 2));
+    }
+    // A changed schema may have dropped the triggers or moved the rowids (VACUUM).
+    if (rc != SQLITE_DONE || now.Seq < Log.Seq || now.Schema != Log.Schema)
+        return false;
+    if (now.Seq == Log.Seq)
+        return true;
+    if (!next)
+        return false;
+    std::sort(rowIds.begin(), rowIds.end());
+    rowIds.erase(std::unique(rowIds.begin(), rowIds.end()), rowIds.end());
+    // The rows as they stand; a row added or removed has the table read whole.
+    QStringList columns;
+    for (const TFieldDef& f : def.Fields)
+        if (f.Kind == TFieldKind::Data)
+            columns.append(QuoteIdent(f.Name));
+    const int n = int(columns.size());
+    std::vector<std::vector<QVariant>> values;
+    if (!rowIds.empty()) {
+        TStatement rowSt;
+        if (!Prepare(handle, QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?")
+                                 .arg(n > 0 ? columns.join(QLatin1String(", ")) : dialect.RowId(), QuoteIdent(def.SqlName()), dialect.RowId()),
+                     rowSt))
+            return false;
+        TLocked locked(handle);
+        for (qint64 rowId : rowIds) {
+            if (RowOf(rowId) < 0)
+                return false;
+            sqlite3_reset(rowSt.Stmt);
+            sqlite3_bind_int64(rowSt.Stmt, 1, rowId);
+            if (sqlite3_step(rowSt.Stmt) != SQLITE_ROW)
+                return false;
+            std::vector<QVariant> raw(static_cast<size_t>(n));
+            for (int c = 0; c < n; ++c)
+                raw[size_t(c)] = ValueVariant(sqlite3_column_value(rowSt.Stmt, c));
+            values.push_back(std::move(raw));
+        }
+    }
+    if (n > 0)
+        for (size_t k = 0; k < rowIds.size(); ++k)
+            PutRow(rowIds[k], values[k], dialect);
+    Log = sqlite3_get_autocommit(handle) ? now : TLogMark();
+    return true;
+}
+
+void TCacheData::ForgetLogInTransaction(QSqlDatabase db)
+{
+    sqlite3* handle = SqliteHandle(db);
+    if (handle && !sqlite3_get_autocommit(handle))
+        Log = TLogMark();
+}
+
 bool TCacheData::Refresh(QSqlDatabase db, const TTableDef& def, const TSqlDialect& dialect)
 {
     sqlite3* handle = SqliteHandle(db);
     if (!handle || FRowHashes.size() != RowIds.size())
         return false;
+    if (RefreshFromLog(db, def, dialect))
+        return true;
+    const TLogMark mark = ReadLogMark(db, def);
     QStringList columns;
     for (const TFieldDef& f : def.Fields)
         if (f.Kind == TFieldKind::Data)
@@ -1107,8 +1226,10 @@ bool TCacheData::Refresh(QSqlDatabase db, const TTableDef& def, const TSqlDialec
     CurrentScan = nullptr;
     if (rc != SQLITE_DONE || scan.Next != RowIds.size())
         return false;
-    if (scan.Changed.empty())
+    if (scan.Changed.empty()) {
+        Log = mark;
         return true;
+    }
     // The changed rows as Qt's driver gives them.
     const int n = int(columns.size());
     std::vector<std::vector<QVariant>> values;
@@ -1133,6 +1254,7 @@ bool TCacheData::Refresh(QSqlDatabase db, const TTableDef& def, const TSqlDialec
             PutRow(RowIds[row], values[k], dialect);
         FRowHashes[row] = hash;
     }
+    Log = mark;
     return true;
 }
 

@@ -333,6 +333,17 @@ public:
     // removed, many changed, a server); the table is then read whole.
     bool Refresh(QSqlDatabase db, const TTableDef& def, const TSqlDialect& dialect);
 
+    // Where the database's log of changed rows (RowLogTable) stood, read before the rows: the
+    // rows logged after it are those to read again. Seq -1: the table has no log.
+    struct TLogMark {
+        qint64 Seq = -1;
+        qint64 Schema = 0;   // the database's schema version: the log holds while it stays
+    };
+    TLogMark Log;
+    static TLogMark ReadLogMark(QSqlDatabase db, const TTableDef& def);
+    // Rows put while a transaction is open may be taken back unlogged: the log no longer tells.
+    void ForgetLogInTransaction(QSqlDatabase db);
+
     int RowCount() const { return int(RowIds.size()); }
     // The memory the rows and their orders and indexes keep, roughly.
     size_t Bytes() const;
@@ -350,6 +361,8 @@ public:
 
 private:
     bool Eval(const TMemFilter& filter, int term, int row) const;
+    // Refresh by the log alone; false, with nothing changed, when it cannot tell.
+    bool RefreshFromLog(QSqlDatabase db, const TTableDef& def, const TSqlDialect& dialect);
 
     std::vector<quint64> FRowHashes;     // the fingerprint of every row as read from SQLite
     std::vector<int> FRowOfDense;        // rowid -> row when the rowids are dense

@@ -345,8 +345,11 @@ inline const std::shared_ptr<TCacheData>& TTableCache::Current()
         Db->Revive();
         const quint64 generation = *Generation;
         // A change elsewhere seldom touches more than a few rows: those are read again alone.
-        if (!Data || !Data->Refresh(Db->Db(), Def, *Db->Dialect))
+        if (!Data || !Data->Refresh(Db->Db(), Def, *Db->Dialect)) {
+            const TCacheData::TLogMark mark = TCacheData::ReadLogMark(Db->Db(), Def);
             Data = TCacheData::Load(Db->Db(), Def, *Db->Dialect);
+            Data->Log = mark;
+        }
         Seen = generation;
     }
     return Data;
@@ -360,6 +363,7 @@ inline void TTableCache::Patch(qint64 rowId)
     if (!TCacheData::ReadRow(Db->Db(), Def, *Db->Dialect, rowId, raw))
         return;   // read whole at the next use
     Data->PutRow(rowId, raw, *Db->Dialect);
+    Data->ForgetLogInTransaction(Db->Db());
     Seen = *Generation;
 }
 
