@@ -784,25 +784,32 @@ TEST_P(TableCache, RowsLoggedByTheFileShowAsTheDatabaseHasThem)
         check(step.Name);
     }
 
-    // Opened again for writing, the file gives the table its triggers back, and the log
-    // written meanwhile by others is pruned.
+    // Opened again, the file stays as it was; the program's first commit gives the table its
+    // triggers back and prunes the log written meanwhile by others, as every commit does.
     Cached.Close();
     Plain.Close();
     Db.Close();
     EXPECT_EQ(count(triggers), 2);
     EXPECT_GT(count(QStringLiteral("SELECT count(*) FROM vx_rowlog")), 4096 + 1024);
     Db.Open();
-    EXPECT_EQ(count(triggers), 3);
-    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM vx_rowlog")), 4096);
     Cached.Open();
     Plain.Open();
+    EXPECT_EQ(count(triggers), 2);
+    EXPECT_GT(count(QStringLiteral("SELECT count(*) FROM vx_rowlog")), 4096 + 1024);
+    check("opened again without the triggers");
+    Db.StartTransaction();
+    Db.ExecSQL(QStringLiteral("UPDATE \"Parts\" SET \"Qty\" = 6 WHERE \"Key\" = 9"));
+    Db.Commit();
+    EXPECT_EQ(count(triggers), 3);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM vx_rowlog")), 4096);
+    check("after a commit of the program's own");
     ASSERT_TRUE(OtherProgram(QStringLiteral("UPDATE \"Parts\" SET \"Name\" = 'again' WHERE \"Key\" = 9")));
     check("one row with the triggers back");
 
-    // The program's own commits prune it too.
+    // Later commits prune it too.
     ASSERT_TRUE(OtherProgram(fill.replace(QLatin1String("'c'"), QLatin1String("'d'"))));
     Db.StartTransaction();
-    Db.ExecSQL(QStringLiteral("UPDATE \"Parts\" SET \"Qty\" = 6 WHERE \"Key\" = 9"));
+    Db.ExecSQL(QStringLiteral("UPDATE \"Parts\" SET \"Qty\" = 7 WHERE \"Key\" = 9"));
     Db.Commit();
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM vx_rowlog")), 4096);
     check("after a commit of the program's own");

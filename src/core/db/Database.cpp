@@ -119,6 +119,7 @@ void TDatabase::Open()
     }
     D->Dialect->Connect(D->ConnectionName, Directory(), D->Alias);
     D->IsConnected = true;
+    D->RowLogChecked = false;
     D->InTransaction = false;
     D->Attached.clear();
     D->FileDefs.clear();
@@ -367,28 +368,6 @@ void TDatabase::UpgradeTables()
         D->Folded.erase(key);
         D->Touch(copy.SqlName());
     }
-    // Tables of an older file are given the log of their changed rows; a file that cannot be
-    // written does without it, and readers then compare the tables whole.
-    QList<TTableDef> defs;
-    for (const auto& [key, def] : D->Defs)
-        defs.append(def);
-    QSqlDatabase db = D->Db();
-    if (D->InTransaction)
-        return;
-    D->Dialect->PruneRowLog(db);
-    const QStringList sql = D->Dialect->MissingRowLogSql(db, defs);
-    if (sql.isEmpty())
-        return;
-    try {
-        RunInTransaction([&] {
-            for (const QString& statement : sql) {
-                QSqlQuery q(D->Db());
-                if (!q.exec(statement))
-                    Fail(SqlErrorText(q.lastError()));
-            }
-        });
-    } catch (const EValtrixError&) {
-    }
 }
 
 void TDatabase::DropTable(const QString& tableName)
@@ -460,6 +439,20 @@ void TDatabase::Commit()
     if (!D->InTransaction)
         Fail(QStringLiteral("Транзакция базы данных [%1] не начата!").arg(D->Alias));
     QSqlDatabase db = D->Db();
+    // The log of changed rows is looked after when the program writes anyway, never at an
+    // opening: a command that only reads leaves the file as it was.
+    if (!D->RowLogChecked) {
+        D->RowLogChecked = true;
+        QList<TTableDef> defs;
+        for (const auto& [key, def] : D->Defs)
+            defs.append(def);
+        // An older file's tables are given their triggers; one that cannot take them does
+        // without, and readers then compare the tables whole.
+        for (const QString& statement : D->Dialect->MissingRowLogSql(db, defs)) {
+            QSqlQuery q(db);
+            q.exec(statement);
+        }
+    }
     D->Dialect->PruneRowLog(db);
     if (!db.commit())
         Fail(QStringLiteral("Ошибка завершения транзакции!\r\n(%1)").arg(SqlErrorText(db.lastError())));

@@ -96,6 +96,7 @@ struct TDatabase::TImpl {
     QString ConnectionName;
     bool IsConnected = false;
     bool InTransaction = false;
+    bool RowLogChecked = false;              // this connection added what the file's log lacked
     const TSqlDialect* Dialect = &SqliteDialect();
     std::unique_ptr<TSqlDialect> ServerDialect;   // when the alias lives on a server
     std::map<QString, TTableDef> Defs;       // lower-case SQL name -> registered definition
