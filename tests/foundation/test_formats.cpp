@@ -34,7 +34,7 @@ TEST_F(FormatsTest, Numbers)
 
 // The fixed-point overload writes what the double path writes for the same amount: halves,
 // negatives that round to zero, grouping, every decimal count, other separators, and amounts
-// too large for the short way.
+// too large for the short way. Appending puts the same text after what is there.
 TEST_F(FormatsTest, NumbersOfAmountsMatchTheirDoubles)
 {
     QList<int64_t> raws{0, 1, 49, 50, 51, 150, 250, 4999, 5000, 5001, 15000, 25000, 99995, 999950, 12345678,
@@ -46,8 +46,11 @@ TEST_F(FormatsTest, NumbersOfAmountsMatchTheirDoubles)
             for (int64_t raw : {r, -r})
                 for (int decimals = -1; decimals <= 5; ++decimals) {
                     const TMoney m = TMoney::FromRaw(raw);
-                    EXPECT_EQ(FormatNumber(m, decimals), FormatNumber(m.toDouble(), decimals))
-                        << raw << " " << decimals;
+                    const QString expected = FormatNumber(m.toDouble(), decimals);
+                    EXPECT_EQ(FormatNumber(m, decimals), expected) << raw << " " << decimals;
+                    QString appended = QStringLiteral("Итого: ");
+                    AppendNumber(appended, m, decimals);
+                    EXPECT_EQ(appended, QStringLiteral("Итого: ") + expected) << raw << " " << decimals;
                 }
     };
     check();

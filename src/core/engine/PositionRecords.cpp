@@ -177,6 +177,7 @@ void ReadFurnComp(TSpecStream& s, TvxfFurnComp& c, const TFileVersion& v)
     c.ExtraComplects = TextListFromString(s.ReadString());
     c.ClearItems();
     const int32_t n = ReadRecordCount(s, ItemBytes);
+    c.Items.reserve(size_t(n));
     for (int32_t i = 0; i < n; ++i) {
         auto item = std::make_unique<TvxfFurnItem>();
         item->Owner = &c;
@@ -208,6 +209,7 @@ void ReadFlugel(TSpecStream& s, TvxfFlugel& f, const TFileVersion& v)
     f.Points.clear();
     f.MatList.clear();
     const int32_t points = ReadRecordCount(s, PointBytes);
+    f.Points.reserve(size_t(points));
     for (int32_t i = 0; i < points; ++i) {
         auto p = std::make_unique<TvxfPoint>();
         p->Owner = &f;
@@ -221,6 +223,7 @@ void ReadFlugel(TSpecStream& s, TvxfFlugel& f, const TFileVersion& v)
         throw EDamagedData(QStringLiteral("Данные повреждены: число сторон створки [%1] не равно числу углов [%2]!")
                                 .arg(lines)
                                 .arg(points));
+    f.Lines.reserve(size_t(lines));
     for (int32_t i = 0; i < lines; ++i) {
         auto l = std::make_unique<TvxfLine>();
         l->Owner = &f;
@@ -241,6 +244,7 @@ void ReadFlugel(TSpecStream& s, TvxfFlugel& f, const TFileVersion& v)
         f.FurnComp.reset();
     }
     const int32_t materials = ReadRecordCount(s, MaterialBytes);
+    f.MatList.reserve(size_t(materials));
     for (int32_t i = 0; i < materials; ++i) {
         auto m = std::make_unique<TvxfMatListItem>();
         m->Read(s, v.Text());

@@ -2,6 +2,7 @@
 #include "core/foundation/CommonTools.h"
 #include <QLocale>
 #include <QRegularExpression>
+#include <algorithm>
 
 namespace vx {
 
@@ -80,13 +81,31 @@ QString FormatNumber(double value, int decimals)
 
 QString FormatNumber(TMoney value, int decimals)
 {
+    QString text;
+    AppendNumber(text, value, decimals);
+    return text;
+}
+
+void AppendNumber(QString& text, TMoney value, int decimals)
+{
+    QChar digits[NumberChars];
+    text.append(digits, WriteNumber(digits, value, decimals));
+}
+
+qsizetype WriteNumber(QChar* out, TMoney value, int decimals)
+{
     // Up to 15 significant digits the double of an amount reads back as the amount's own
     // decimals, so rounding them half away from zero is what the double path does. Beyond
     // that, and for more decimals than the amount has, the double path decides.
     constexpr int64_t Limit = 1'000'000'000'000'000;
     const int64_t raw = value.raw();
-    if (decimals < 0 || decimals > 4 || raw <= -Limit || raw >= Limit)
-        return FormatNumber(value.toDouble(), decimals);
+    if (decimals < 0 || decimals > 4 || raw <= -Limit || raw >= Limit) {
+        // At most 15 digits before the decimals and 15 after, with their separators and sign.
+        const QString text = FormatNumber(value.toDouble(), decimals);
+        const qsizetype n = qMin(text.size(), NumberChars);
+        std::copy_n(text.constData(), n, out);
+        return n;
+    }
     int64_t unit = 1;
     for (int i = decimals; i < 4; ++i)
         unit *= 10;
@@ -94,8 +113,8 @@ QString FormatNumber(TMoney value, int decimals)
     const TFormatSettings& f = FormatSettings();
     // Written backwards from the last digit into a buffer long enough for 15 digits, their
     // separators, the sign and the decimals.
-    char16_t text[40];
-    char16_t* p = text + sizeof text / sizeof text[0];
+    char16_t digits[40];
+    char16_t* p = digits + sizeof digits / sizeof digits[0];
     int64_t rest = rounded;
     for (int i = 0; i < decimals; ++i, rest /= 10)
         *--p = char16_t(u'0' + rest % 10);
@@ -108,7 +127,9 @@ QString FormatNumber(TMoney value, int decimals)
     }
     if (raw < 0 && rounded > 0)
         *--p = u'-';
-    return QString(reinterpret_cast<const QChar*>(p), text + sizeof text / sizeof text[0] - p);
+    const qsizetype n = digits + sizeof digits / sizeof digits[0] - p;
+    std::copy_n(reinterpret_cast<const QChar*>(p), n, out);
+    return n;
 }
 
 QString FormatMoney(TMoney value, int decimals, const QString& symbol)

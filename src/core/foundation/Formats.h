@@ -31,6 +31,13 @@ void SetApplicationFormats();
 QString FormatNumber(double value, int decimals);
 // The same text as FormatNumber(value.toDouble(), decimals), worked out on the fixed-point value.
 QString FormatNumber(TMoney value, int decimals);
+// Appends FormatNumber(value, decimals) to text; long listings build their lines without a
+// temporary string per amount.
+void AppendNumber(QString& text, TMoney value, int decimals);
+// Writes the same text into out, which has room for NumberChars characters, and returns its
+// length.
+constexpr qsizetype NumberChars = 64;
+qsizetype WriteNumber(QChar* out, TMoney value, int decimals);
 // An amount as "%m" writes it: thousands separators, the decimals (negative: the settings'
 // CurrencyDecimals), the symbol placed by the currency formats. An empty symbol takes
 // CurrencyString.

@@ -144,10 +144,7 @@ public:
     {
         if (size > MaxBytes)
             return FromCp1251(data, size);
-        uint32_t h = 2166136261u;
-        for (qsizetype i = 0; i < size; ++i)
-            h = (h ^ uint8_t(data[i])) * 16777619u;
-        TSlot& slot = FSlots[(h ^ (h >> 15)) & (SlotCount - 1)];
+        TSlot& slot = FSlots[SlotOf(data, size)];
         if (slot.Size == size && std::memcmp(slot.Bytes, data, size_t(size)) == 0)
             return slot.Text;
         slot.Text = FromCp1251(data, size);
@@ -157,7 +154,34 @@ public:
     }
 
 private:
-    static constexpr int SlotCount = 512;
+    static constexpr int SlotBits = 9;
+    static constexpr int SlotCount = 1 << SlotBits;
+
+    static uint64_t Word(const char* p, int bytes)
+    {
+        uint64_t w = 0;
+        std::memcpy(&w, p, size_t(bytes));
+        return w;
+    }
+
+    // A hash of up to MaxBytes bytes read a word at a time; the last word and the short cases
+    // overlap the ones before rather than read past the text.
+    static int SlotOf(const char* data, qsizetype size)
+    {
+        constexpr uint64_t Mul = 0x9E3779B97F4A7C15ull;
+        uint64_t h = uint64_t(size) * Mul;
+        if (size >= 8) {
+            for (qsizetype i = 0; i + 8 < size; i += 8)
+                h = (h ^ Word(data + i, 8)) * Mul;
+            h = (h ^ Word(data + size - 8, 8)) * Mul;
+        } else if (size >= 4) {
+            h = (h ^ (Word(data, 4) << 32 | Word(data + size - 4, 4))) * Mul;
+        } else if (size > 0) {
+            h = (h ^ (uint64_t(uint8_t(data[0])) << 16 | uint64_t(uint8_t(data[size / 2])) << 8 | uint8_t(data[size - 1]))) * Mul;
+        }
+        return int((h ^ (h >> 31)) * Mul >> (64 - SlotBits));
+    }
+
     struct TSlot {
         qsizetype Size = -1;
         char Bytes[MaxBytes];
@@ -173,49 +197,41 @@ TShortTexts& ShortTexts()
 }
 } // namespace
 
+// The errors are raised out of line, which keeps the readers' usual path short.
+void TSpecStream::RaiseEndOfData()
+{
+    Pos = qMax(Pos, Bytes.size());   // the short rest counts as read
+    throw EDamagedData(QStringLiteral("Неожиданный конец данных в позиции %1!").arg(Bytes.size()));
+}
+
+void TSpecStream::RaiseUnknownTag(uint16_t tag) const
+{
+    throw EDamagedData(QStringLiteral("Неизвестный тип значения в потоке (%1) в позиции %2!").arg(tag).arg(Pos - 16));
+}
+
+void TSpecStream::RaiseLongString(int32_t n) const
+{
+    throw EDamagedData(QStringLiteral("Ошибка чтения строки из потока!\r\nЗаказано: [%1 символов], Считано: [%2 символов]!")
+                           .arg(n)
+                           .arg(n < 0 ? 0 : Remaining()));
+}
+
 QString TSpecStream::ReadString()
 {
-    if (Remaining() < 4) {
-        Pos = qMax(Pos, Bytes.size());   // the short rest counts as read
-        throw EDamagedData(QStringLiteral("Неожиданный конец данных в позиции %1!").arg(Bytes.size()));
-    }
+    if (Remaining() < 4)
+        RaiseEndOfData();
     const int32_t n = LoadLE<int32_t>(reinterpret_cast<const unsigned char*>(Bytes.constData() + Pos));
     Pos += 4;
     if (n == 0)
         return QString();
     if (n < 0 || n > Remaining())
-        throw EDamagedData(QStringLiteral("Ошибка чтения строки из потока!\r\nЗаказано: [%1 символов], Считано: [%2 символов]!")
-                               .arg(n)
-                               .arg(n < 0 ? 0 : Remaining()));
+        RaiseLongString(n);
     const char* start = Bytes.constData() + Pos;
     Pos += n;
     // A zero byte ends the text.
     const void* zero = std::memchr(start, 0, size_t(n));
     qint64 len = zero ? static_cast<const char*>(zero) - start : n;
     return ShortTexts().Decode(start, len);
-}
-
-TSpecStream::TTagged TSpecStream::ReadTagged()
-{
-    TTagged t;
-    if (Remaining() < 16) {
-        Pos = qMax(Pos, Bytes.size());   // the short rest counts as read
-        throw EDamagedData(QStringLiteral("Неожиданный конец данных в позиции %1!").arg(Bytes.size()));
-    }
-    const unsigned char* image = reinterpret_cast<const unsigned char*>(Bytes.constData() + Pos);
-    Pos += 16;
-    t.Tag = LoadLE<uint16_t>(image);
-    std::memcpy(t.Payload, image + 8, 8);
-    switch (t.Tag) {
-    case vtEmpty: case vtNull: case vtSmallint: case vtInteger: case vtSingle: case vtDouble:
-    case vtCurrency: case vtDate: case vtBoolean: case vtShortInt: case vtByte: case vtWord:
-    case vtLongWord: case vtInt64: case vtUInt64:
-        return t;
-    default:
-        throw EDamagedData(QStringLiteral("Неизвестный тип значения в потоке (%1) в позиции %2!")
-                               .arg(t.Tag)
-                               .arg(Pos - 16));
-    }
 }
 
 void TSpecStream::RaiseImpossible() const
@@ -258,7 +274,8 @@ int32_t TSpecStream::ReadInt()
 double TSpecStream::ReadDouble()
 {
     TTagged t = ReadTagged();
-    const double v = double(Numeric(t));
+    // A double goes through the long double and back unchanged.
+    const double v = t.Tag == vtDouble ? LoadLE<double>(t.Payload) : double(Numeric(t));
     if (!std::isfinite(v))
         RaiseImpossible();
     return v;

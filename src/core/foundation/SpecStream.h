@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QString>
 #include <cstdint>
+#include <cstring>
 
 namespace vx {
 
@@ -92,9 +93,28 @@ private:
         uint16_t Tag = 0;
         unsigned char Payload[8] = {};
     };
-    TTagged ReadTagged();
+    TTagged ReadTagged()
+    {
+        constexpr uint32_t KnownTags = 1u << vtEmpty | 1u << vtNull | 1u << vtSmallint | 1u << vtInteger | 1u << vtSingle |
+                                       1u << vtDouble | 1u << vtCurrency | 1u << vtDate | 1u << vtBoolean |
+                                       1u << vtShortInt | 1u << vtByte | 1u << vtWord | 1u << vtLongWord | 1u << vtInt64 |
+                                       1u << vtUInt64;
+        if (Remaining() < 16)
+            RaiseEndOfData();
+        const char* image = Bytes.constData() + Pos;
+        Pos += 16;
+        TTagged t;
+        std::memcpy(&t.Tag, image, 2);   // little-endian, as the files are
+        std::memcpy(t.Payload, image + 8, 8);
+        if (t.Tag >= 32 || !(KnownTags >> t.Tag & 1u))
+            RaiseUnknownTag(t.Tag);
+        return t;
+    }
     static long double Numeric(const TTagged& t);
     [[noreturn]] void RaiseImpossible() const;
+    [[noreturn]] void RaiseEndOfData();
+    [[noreturn]] void RaiseUnknownTag(uint16_t tag) const;
+    [[noreturn]] void RaiseLongString(int32_t n) const;
 
     QByteArray Bytes;
     qint64 Pos = 0;

@@ -531,18 +531,27 @@ QString Money2(TMoney v)
     return FormatNumber(v, 2);
 }
 
-// Seven significant digits as QString::number(q, 'g', 7) gives them. The standard conversion
-// rounds the same way except at an exact tie (eight digits ending in 5), where Qt rounds up;
-// such values, and the ones that are not finite, go through Qt.
-QString Quantity(float q)
+// Writes seven significant digits as QString::number(q, 'g', 7) gives them into out, which
+// has room for NumberChars characters, and returns their count. The standard conversion rounds
+// the same way except at an exact tie (eight digits ending in 5), where Qt rounds up; such
+// values, and the ones that are not finite, go through Qt.
+qsizetype WriteQuantity(QChar* out, float q)
 {
     const double d = q;
     char buf[40];
+    auto latin1 = [out](const char* b, const char* e) {
+        QChar* o = out;
+        for (const char* c = b; c < e; ++c)
+            *o++ = QLatin1Char(*c);
+        return qsizetype(e - b);
+    };
     if (d == 0)
-        return QStringLiteral("0");
+        return latin1("0", "0" + 1);
     // Whole quantities, the usual ones, have no digits to round.
-    if (std::fabs(d) < 1e7 && std::trunc(d) == d)
-        return QString::number(qint64(d));
+    if (std::fabs(d) < 1e7 && std::trunc(d) == d) {
+        const auto r = std::to_chars(buf, buf + sizeof buf, qint64(d));
+        return latin1(buf, r.ptr);
+    }
     if (std::isfinite(d)) {
         const auto exact = std::to_chars(buf, buf + sizeof buf, d, std::chars_format::scientific);
         int digits = 0;
@@ -557,10 +566,13 @@ QString Quantity(float q)
             for (char* c = buf; c < r.ptr; ++c)
                 if (*c == '.')
                     *c = ',';
-            return QString::fromLatin1(buf, r.ptr - buf);
+            return latin1(buf, r.ptr);
         }
     }
-    return QString::number(d, 'g', 7).replace(QLatin1Char('.'), QLatin1Char(','));
+    const QString text = QString::number(d, 'g', 7).replace(QLatin1Char('.'), QLatin1Char(','));
+    const qsizetype n = qMin(text.size(), NumberChars);
+    std::copy_n(text.constData(), n, out);
+    return n;
 }
 
 // Lines of a text, each ended by a line break, written into one string as they come.
@@ -577,33 +589,37 @@ struct TTextLines {
 // names: the catalog names looked up so far for one text (a large order repeats its articles).
 void MatListText(TTextLines& out, const TMatList& list, const QString& indent, QHash<QString, QString>& names)
 {
-    static const QString Padding(14, QLatin1Char(' '));
     QString& text = out.Text;
     for (const auto& m : list) {
         auto name = names.constFind(m->Article);
         if (name == names.constEnd())
             name = names.insert(m->Article, ArticleName(m->Article, true));
-        // "%1%2  %3  %4 x %5 = %6\n" with the article left-justified to 14 characters.
-        const QString quantity = Quantity(m->Quantity);
-        const QString price = Money2(m->NetPrice);
-        const QString sum = Money2(m->Sum);
-        const qsizetype length = indent.size() + qMax<qsizetype>(14, m->Article.size()) + name.value().size() +
-                                 quantity.size() + price.size() + sum.size() + 11;
-        if (text.capacity() - text.size() < length)
-            text.reserve(qMax(2 * text.capacity(), text.size() + length));
-        text += indent;
-        text += m->Article;
-        if (m->Article.size() < 14)
-            text += QStringView(Padding).left(14 - m->Article.size());
-        text += QLatin1String("  ");
-        text += name.value();
-        text += QLatin1String("  ");
-        text += quantity;
-        text += QLatin1String(" x ");
-        text += price;
-        text += QLatin1String(" = ");
-        text += sum;
-        text += QLatin1Char('\n');
+        // "%1%2  %3  %4 x %5 = %6\n" with the article left-justified to 14 characters, written
+        // in place: the line is made room for at its longest and cut to what it took.
+        const QString& article = m->Article;
+        const QString& title = name.value();
+        const qsizetype longest =
+            indent.size() + qMax<qsizetype>(14, article.size()) + title.size() + 3 * NumberChars + 11;
+        const qsizetype start = text.size();
+        if (text.capacity() - start < longest)
+            text.reserve(qMax(2 * text.capacity(), start + longest));
+        text.resize(start + longest);
+        QChar* d = text.data() + start;
+        auto put = [&d](QStringView part) { d = std::copy(part.begin(), part.end(), d); };
+        put(indent);
+        put(article);
+        for (qsizetype i = article.size(); i < 14; ++i)
+            *d++ = QLatin1Char(' ');
+        put(u"  ");
+        put(title);
+        put(u"  ");
+        d += WriteQuantity(d, m->Quantity);
+        put(u" x ");
+        d += WriteNumber(d, m->NetPrice, 2);
+        put(u" = ");
+        d += WriteNumber(d, m->Sum, 2);
+        *d++ = QLatin1Char('\n');
+        text.resize(d - text.constData());
     }
 }
 
