@@ -344,7 +344,11 @@ void TDatabase::UpgradeTables()
 {
     if (!D->IsConnected)
         return;
-    for (const auto& [key, def] : D->Defs) {
+    for (const auto& entry : D->Defs) {
+        // Plain references: not every compiler we build with lets a lambda capture a
+        // structured binding.
+        const QString& key = entry.first;
+        const TTableDef& def = entry.second;
         const QStringList wanted = FoldedFields(def);
         if (wanted.isEmpty() || !TableExists(def.FileName))
             continue;
