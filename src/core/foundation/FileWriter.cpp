@@ -77,6 +77,11 @@ void RequireRegularFile(const QString& fileName)
                               QStringLiteral("не является обычным файлом"));
 }
 
+bool ReplaceFile(const QString& from, const QString& to)
+{
+    return platform::RenameFile(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
+}
+
 void WriteFileDurably(const QString& fileName, const QByteArray& bytes)
 {
     if (fileName.isEmpty())

@@ -25,6 +25,10 @@ private:
 // A target that exists and is not a regular file (a device, a FIFO, a directory) is refused.
 void WriteFileDurably(const QString& fileName, const QByteArray& bytes);
 
+// Moves a file over an existing one in one step, so that neither file is lost on failure;
+// false with errno set when the system refuses.
+bool ReplaceFile(const QString& from, const QString& to);
+
 // Refuses (EValtrixError) a path that exists and is not a regular file: devices and FIFOs
 // would block a reader or be replaced by a writer.
 void RequireRegularFile(const QString& fileName);

@@ -13,8 +13,6 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
-#include <filesystem>
-#include <system_error>
 
 namespace vx {
 
@@ -30,15 +28,6 @@ QString DirectoryOf(const QString& fileName)
 bool SameFile(const QString& a, const QString& b)
 {
     return a.compare(b, Qt::CaseInsensitive) == 0;
-}
-
-// Moves the file over an existing one in one step, so that neither file is lost on failure.
-bool MoveFile(const QString& from, const QString& to)
-{
-    std::error_code ec;
-    std::filesystem::rename(std::filesystem::path(from.toStdU16String()), std::filesystem::path(to.toStdU16String()),
-                            ec);
-    return !ec;
 }
 
 } // namespace
@@ -152,7 +141,7 @@ bool SaveOrder(TOrderDocument& doc, const QString& target, const TOrderSaveHooks
             if (QFileInfo::exists(candidate)
                 && !Confirm(QStringLiteral("Файл %1 уже существует! Переписать поверх?").arg(candidate)))
                 return false;
-            if (MoveFile(doc.FileName, candidate))
+            if (ReplaceFile(doc.FileName, candidate))
                 doc.FileName = candidate;
             else
                 ShowError(QStringLiteral("Ошибка переноса файла заказа согласно статуса!"));

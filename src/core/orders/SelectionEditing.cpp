@@ -4,13 +4,12 @@
 #include "core/engine/vxfConstruction.h"
 #include "core/foundation/CommonTools.h"
 #include "core/foundation/Error.h"
+#include "core/foundation/FileWriter.h"
 #include "core/foundation/Formats.h"
 #include "core/foundation/UserInteraction.h"
 #include "core/model/vxfOrder.h"
 #include "core/model/vxfOrderSelection.h"
 #include <QFileInfo>
-#include <filesystem>
-#include <system_error>
 
 namespace vx {
 
@@ -19,15 +18,6 @@ namespace {
 bool SameFile(const QString& a, const QString& b)
 {
     return a.compare(b, Qt::CaseInsensitive) == 0;
-}
-
-// Moves the file over an existing one in one step, so that neither file is lost on failure.
-bool MoveFile(const QString& from, const QString& to)
-{
-    std::error_code ec;
-    std::filesystem::rename(std::filesystem::path(from.toStdU16String()), std::filesystem::path(to.toStdU16String()),
-                            ec);
-    return !ec;
 }
 
 } // namespace
@@ -199,7 +189,7 @@ bool SaveSelection(TSelectionDocument& doc, const QString& target, const TOrderS
             return false;
         if (!SameFile(chosen, doc.FileName)) {
             ForceDirectories(QFileInfo(chosen).absolutePath());
-            if (MoveFile(doc.FileName, chosen))
+            if (ReplaceFile(doc.FileName, chosen))
                 doc.FileName = chosen;
             else
                 ShowError(QStringLiteral("Ошибка переноса файла!"));

@@ -14,10 +14,6 @@
 #include <QFileInfo>
 #include <QSet>
 #include <cerrno>
-#include <cstdio>
-#ifdef Q_OS_WIN
-#include <windows.h>
-#endif
 
 namespace vx {
 
@@ -63,11 +59,8 @@ QSet<QString> RegisteredNumbers(TTable& table)
 void MakeHiddenDirectory(const QString& dir)
 {
     ForceDirectories(dir);
-#ifdef Q_OS_WIN
     // Only a directory made here is hidden; the attribute means nothing elsewhere.
-    const std::wstring path = QFileInfo(dir).absoluteFilePath().toStdWString();
-    SetFileAttributesW(path.c_str(), GetFileAttributesW(path.c_str()) | FILE_ATTRIBUTE_HIDDEN);
-#endif
+    platform::SetHidden(QDir::toNativeSeparators(QFileInfo(dir).absoluteFilePath()));
 }
 
 QString TargetBase(const QString& fileName, const QString& targetDir)
@@ -83,7 +76,7 @@ QString TargetBase(const QString& fileName, const QString& targetDir)
 // A rename that also crosses file systems (the recycled directory may lie elsewhere).
 bool MoveFile(const QString& from, const QString& to, int& error)
 {
-    if (std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0)
+    if (ReplaceFile(from, to))
         return true;
     error = errno;
     if (error != EXDEV)
