@@ -3,10 +3,32 @@
 #include "core/db/TableEngineInternal.h"
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <algorithm>
 
 namespace vx {
 
 namespace {
+
+// The quoted text starting at i (a doubled quote stands for one): its content, and where
+// the text after it begins.
+int ScanQuoted(const QString& sql, int i, QString& content)
+{
+    const QChar quote = sql[i];
+    const int n = int(sql.size());
+    int j = i + 1;
+    while (j < n) {
+        if (sql[j] == quote) {
+            if (j + 1 < n && sql[j + 1] == quote) {
+                content += quote;
+                j += 2;
+                continue;
+            }
+            break;
+        }
+        content += sql[j++];
+    }
+    return std::min(j + 1, n);
+}
 
 // A server keeps names as they were created and folds bare words to lower case, where the
 // callers write field names in any case, quoted or not: every word naming a field of the
@@ -28,20 +50,8 @@ QString ExactFieldNames(const QString& sql, const QHash<QString, QString>& field
     for (int i = 0; i < n;) {
         const QChar c = sql[i];
         if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
-            int j = i + 1;
             QString content;
-            while (j < n) {
-                if (sql[j] == c) {
-                    if (j + 1 < n && sql[j + 1] == c) {
-                        content += c;
-                        j += 2;
-                        continue;
-                    }
-                    break;
-                }
-                content += sql[j++];
-            }
-            const int end = std::min(j + 1, n);
+            const int end = ScanQuoted(sql, i, content);
             auto it = c == QLatin1Char('"') ? fields.find(Lower(content)) : fields.end();
             out += it != fields.end() ? QuoteIdent(*it) : sql.mid(i, end - i);
             i = end;
@@ -103,20 +113,8 @@ TLocalSqlTranslation TranslateLocalSql(const QString& sql, TDatabase* own)
     for (int i = 0; i < n;) {
         QChar c = sql[i];
         if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
-            int j = i + 1;
             QString content;
-            while (j < n) {
-                if (sql[j] == c) {
-                    if (j + 1 < n && sql[j + 1] == c) {
-                        content += c;
-                        j += 2;
-                        continue;
-                    }
-                    break;
-                }
-                content += sql[j++];
-            }
-            int end = std::min(j + 1, n);
+            const int end = ScanQuoted(sql, i, content);
             if (!tableRef(content))
                 plain += sql.mid(i, end - i);
             i = end;

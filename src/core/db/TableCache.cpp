@@ -935,6 +935,21 @@ bool Prepare(sqlite3* handle, const QString& sql, TStatement& st)
     return sqlite3_prepare_v2(handle, text.constData(), int(text.size()), &st.Stmt, nullptr) == SQLITE_OK;
 }
 
+// The n columns of the row the statement (... WHERE rowid = ?) finds, appended to values;
+// false when the row is not there.
+bool ReadRowById(const TStatement& st, qint64 rowId, int n, std::vector<std::vector<QVariant>>& values)
+{
+    sqlite3_reset(st.Stmt);
+    sqlite3_bind_int64(st.Stmt, 1, rowId);
+    if (sqlite3_step(st.Stmt) != SQLITE_ROW)
+        return false;
+    std::vector<QVariant> raw(static_cast<size_t>(n));
+    for (int c = 0; c < n; ++c)
+        raw[size_t(c)] = ValueVariant(sqlite3_column_value(st.Stmt, c));
+    values.push_back(std::move(raw));
+    return true;
+}
+
 // Reads the rows straight from SQLite: the values as Qt's driver would give them, without the
 // QVariant and the UTF-16 copy of every cell.
 void LoadSqlite(TCacheData& data, sqlite3* handle, const QString& sql, const QString& rowId, const TTableDef& def,
@@ -1168,16 +1183,8 @@ bool TCacheData::RefreshFromLog(QSqlDatabase db, const TTableDef& def, const TSq
             return false;
         TLocked locked(handle);
         for (qint64 rowId : rowIds) {
-            if (RowOf(rowId) < 0)
+            if (RowOf(rowId) < 0 || !ReadRowById(rowSt, rowId, n, values))
                 return false;
-            sqlite3_reset(rowSt.Stmt);
-            sqlite3_bind_int64(rowSt.Stmt, 1, rowId);
-            if (sqlite3_step(rowSt.Stmt) != SQLITE_ROW)
-                return false;
-            std::vector<QVariant> raw(static_cast<size_t>(n));
-            for (int c = 0; c < n; ++c)
-                raw[size_t(c)] = ValueVariant(sqlite3_column_value(rowSt.Stmt, c));
-            values.push_back(std::move(raw));
         }
     }
     if (n > 0)
@@ -1237,16 +1244,9 @@ bool TCacheData::Refresh(QSqlDatabase db, const TTableDef& def, const TSqlDialec
         TStatement rowSt;
         if (!Prepare(handle, QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?").arg(list, table, dialect.RowId()), rowSt))
             return false;
-        for (const auto& [row, hash] : scan.Changed) {
-            sqlite3_reset(rowSt.Stmt);
-            sqlite3_bind_int64(rowSt.Stmt, 1, RowIds[row]);
-            if (sqlite3_step(rowSt.Stmt) != SQLITE_ROW)
+        for (const auto& [row, hash] : scan.Changed)
+            if (!ReadRowById(rowSt, RowIds[row], n, values))
                 return false;
-            std::vector<QVariant> raw(static_cast<size_t>(n));
-            for (int c = 0; c < n; ++c)
-                raw[size_t(c)] = ValueVariant(sqlite3_column_value(rowSt.Stmt, c));
-            values.push_back(std::move(raw));
-        }
     }
     for (size_t k = 0; k < scan.Changed.size(); ++k) {
         const auto& [row, hash] = scan.Changed[k];
