@@ -5,6 +5,7 @@
 // rss_mib=<MiB>", the cpu figures the process's processor time to the same two moments.
 // With --edit=<ID> it instead changes that article's price as another program would, and exits.
 #include "core/db/DM.h"
+#include "core/db/Table.h"
 #include "core/db/TableEngine.h"
 #include "core/foundation/UserInteraction.h"
 #include <QCoreApplication>
@@ -63,7 +64,8 @@ int main(int argc, char** argv)
     const double heap = HeapMiB(), rss = RssMiB();
     const bool opened = dm.OpenCatalog();
     const double openedMs = double(timer.nsecsElapsed()) / 1e6, openedCpu = CpuMs();
-    // Every table as read for its first use.
+    // Every table read, as the engine reads them before its first sash.
+    TTable::ReadTogether(dm.CatalogTables());
     for (TTable* t : dm.CatalogTables())
         if (t->Active())
             t->RecordCount();

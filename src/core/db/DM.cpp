@@ -69,6 +69,10 @@ TDM::TDM()
     // stays with the database, which other users change meanwhile.
     for (TTable* table : CatalogTables())
         table->SetCached(true);
+    // An article is seventy fields; pricing and the fittings read these few. The others (codes
+    // of production, texts for documents) are read when first asked for.
+    T_Catalog.SetFirstFields({QStringLiteral("ID"), QStringLiteral("Name"), QStringLiteral("Unit"), QStringLiteral("Price"),
+                              QStringLiteral("PriceGrp"), QStringLiteral("Currency"), QStringLiteral("Virtual")});
 }
 
 TDM::~TDM()

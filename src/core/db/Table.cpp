@@ -1,7 +1,9 @@
 #include "core/db/Table.h"
 #include "core/db/Filter.h"
 #include "core/db/TableEngineInternal.h"
+#include <algorithm>
 #include <atomic>
+#include <map>
 #include <unordered_map>
 
 namespace vx {
@@ -460,6 +462,13 @@ void TTable::SetCached(bool value)
     FCached = value;
 }
 
+void TTable::SetFirstFields(const QStringList& fields)
+{
+    if (Active())
+        Fail(QStringLiteral("Нельзя сменить режим открытой таблицы [%1]!").arg(FTableName));
+    FFirstFields = fields;
+}
+
 void TTable::SetIndexName(const QString& name)
 {
     if (Active()) {
@@ -624,6 +633,10 @@ void TTable::DoOpen()
         for (const TFieldDef& f : d.Def.Fields)
             d.DefColumn.push_back(f.Kind == TFieldKind::Data ? column++ : -1);
         d.Cache = d.Db->Cache(FTableName, d.Def);
+        if (!FFirstFields.isEmpty() && d.Cache->Unread() && d.Cache->First.empty())
+            for (const QString& f : FFirstFields)
+                if (const int i = d.Def.FieldIndex(f); i >= 0 && d.DefColumn[size_t(i)] >= 0)
+                    d.Cache->First.push_back(d.DefColumn[size_t(i)]);
         const int dataColumns = column;
         for (int i = 0; i < d.Def.Lookups.size(); ++i) {
             const TLookupDef& l = d.Def.Lookups[i];
@@ -744,8 +757,8 @@ void TTable::DoReadRow(int pos, std::vector<QVariant>& values)
             return;
         const int row = (*d.MemRows)[size_t(pos)];
         const TCacheData& snap = *d.Snap;
-        for (size_t c = 0; c < snap.Columns.size(); ++c)
-            values[size_t(d.ColumnField[c])] = snap.Columns[c].Value(row);
+        for (int c = 0; c < snap.ColumnCount(); ++c)
+            values[size_t(d.ColumnField[size_t(c)])] = snap.Column(c).Value(row);
         for (size_t l = 0; l < d.MemLookups.size(); ++l)
             values[size_t(d.MemLookups[l].Field)] = MemLookupValue(l, row);
         return;
@@ -838,7 +851,7 @@ bool TTable::DoReadInt(int pos, int field, qint32& value)
     MemSync();
     if (pos < 0 || pos >= int(d.MemRows->size()))
         return false;
-    return d.Snap->Columns[size_t(d.DefColumn[size_t(field)])].ReadInt((*d.MemRows)[size_t(pos)], value);
+    return d.Snap->Column(d.DefColumn[size_t(field)]).ReadInt((*d.MemRows)[size_t(pos)], value);
 }
 
 bool TTable::DoReadText(int pos, int field, QString& value)
@@ -849,7 +862,7 @@ bool TTable::DoReadText(int pos, int field, QString& value)
     MemSync();
     if (pos < 0 || pos >= int(d.MemRows->size()))
         return false;
-    return d.Snap->Columns[size_t(d.DefColumn[size_t(field)])].ReadText((*d.MemRows)[size_t(pos)], value);
+    return d.Snap->Column(d.DefColumn[size_t(field)]).ReadText((*d.MemRows)[size_t(pos)], value);
 }
 
 QVariant TTable::DoReadField(int pos, int field)
@@ -862,7 +875,7 @@ QVariant TTable::DoReadField(int pos, int field)
     const int defFields = int(d.Def.Fields.size());
     if (field < defFields) {
         const int column = d.DefColumn[size_t(field)];
-        return column < 0 ? QVariant() : d.Snap->Columns[size_t(column)].Value(row);
+        return column < 0 ? QVariant() : d.Snap->Column(column).Value(row);
     }
     return MemLookupValue(size_t(field - defFields), row);
 }
@@ -1257,14 +1270,14 @@ QVariant TTable::MemLookupValue(size_t lookup, int row)
     }
     if (!l.Source)
         return QVariant();
-    const TCell key = d.Snap->Columns[size_t(l.KeyColumn)].Cell(row);
+    const TCell key = d.Snap->Column(l.KeyColumn).Cell(row);
     if (key.Class == TCell::TClass::Null)
         return QVariant();
     const std::shared_ptr<TCacheData>& source = l.Source->Current();
     const int found = source->LookupRow(l.SourceKey, key);
     if (found < 0)
         return QVariant();
-    const TCacheColumn& result = source->Columns[size_t(l.Result)];
+    const TCacheColumn& result = source->Column(l.Result);
     QVariant v = result.Value(found);
     // The lookup's own size may be shorter than the field it shows.
     if (l.Type == TFieldType::String && l.Size > 0 && v.metaType().id() == QMetaType::QString && v.toString().size() > l.Size)
@@ -1312,7 +1325,7 @@ int TTable::MemLocate(const int* fields, const QVariant* values, size_t count, T
         }
         auto matches = [&](int row) {
             for (const auto& [column, key] : keys)
-                if (!snap.Columns[size_t(column)].Equals(row, key))
+                if (!snap.Column(column).Equals(row, key))
                     return false;
             return true;
         };
@@ -1347,7 +1360,7 @@ int TTable::MemLocate(const int* fields, const QVariant* values, size_t count, T
             const int c = d.FieldColumn[size_t(f)];
             QVariant v;
             if (f < defFields)
-                v = snap.Columns[size_t(d.DefColumn[size_t(f)])].Value(row);
+                v = snap.Column(d.DefColumn[size_t(f)]).Value(row);
             else
                 v = MemLookupValue(size_t(f - defFields), row);
             all = ValueMatches(d.ColumnType[size_t(c)], v, values[i], options);
@@ -1356,6 +1369,37 @@ int TTable::MemLocate(const int* fields, const QVariant* values, size_t count, T
             return int(pos);
     }
     return -1;
+}
+
+void TTable::ReadTogether(const QList<TTable*>& tables)
+{
+    const auto unread = [](const TTable* t) { return t && t->Active() && t->D->Memory && t->D->Cache && t->D->Cache->Unread(); };
+    if (std::count_if(tables.begin(), tables.end(), unread) < 2)
+        return;
+    // By database: each reads its own file.
+    std::map<TDatabase::TImpl*, std::vector<TTableCache*>> byDatabase;
+    for (TTable* t : tables)
+        if (unread(t))
+            byDatabase[t->D->Db].push_back(t->D->Cache.get());
+    for (auto& [db, caches] : byDatabase) {
+        std::sort(caches.begin(), caches.end());
+        caches.erase(std::unique(caches.begin(), caches.end()), caches.end());
+        if (caches.size() < 2)
+            continue;
+        db->Revive();
+        std::vector<const TTableDef*> defs;
+        std::vector<std::vector<int>> first;
+        std::vector<quint64> generations;
+        for (TTableCache* c : caches) {
+            defs.push_back(&c->Def);
+            first.push_back(c->First);
+            generations.push_back(*c->Generation);
+        }
+        std::vector<std::shared_ptr<TCacheData>> read = LoadTogether(db->Db(), defs, first, *db->Dialect);
+        for (size_t k = 0; k < caches.size(); ++k)
+            if (read[k] && caches[k]->Unread())
+                caches[k]->Adopt(std::move(read[k]), generations[k]);
+    }
 }
 
 quint64 TTable::RowsStamp()
@@ -1386,7 +1430,7 @@ QVariant TTable::StoredValue(int field)
     const int pos = CurrentPos();
     if (pos < 0 || pos >= int(d.MemRows->size()))
         return QVariant();
-    return d.Snap->Columns[size_t(d.DefColumn[size_t(field)])].Raw((*d.MemRows)[size_t(pos)]);
+    return d.Snap->Column(d.DefColumn[size_t(field)]).Raw((*d.MemRows)[size_t(pos)]);
 }
 
 } // namespace vx

@@ -59,6 +59,16 @@ public:
     // TDatabase::CheckExternalChanges) makes the rows read again. Set while closed.
     bool Cached() const { return FCached; }
     void SetCached(bool value);
+    // The fields a cached table reads at its first use; the others are read together at the
+    // first use of any of them. For a wide table whose frequent users need a few fields. Empty
+    // (the default): every field at once. Set while closed.
+    QStringList FirstFields() const { return FFirstFields; }
+    void SetFirstFields(const QStringList& fields);
+    // Reads the rows of those open cached tables that no use has read yet, several tables at
+    // once (each through a connection of its own, on as many threads as the processor runs),
+    // for a caller that is about to use them all. A table that cannot be read so is left to
+    // its first use, which reports its fault.
+    static void ReadTogether(const QList<TTable*>& tables);
     // For what callers keep derived from a cached table's rows: a number that changes whenever
     // the rows in memory do (after the check for other programs' commits every read makes) and
     // is never given to other rows, of this table object or another. 0 for a table that is not
@@ -109,6 +119,7 @@ private:
     QString FFilter;
     bool FFiltered = false;
     bool FCached = false;
+    QStringList FFirstFields;
     std::unique_ptr<TImpl> D;
 };
 

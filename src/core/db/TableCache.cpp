@@ -4,11 +4,16 @@
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QThread>
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <numeric>
 #include <sqlite3.h>
+#include <system_error>
+#include <thread>
 
 namespace vx {
 
@@ -950,90 +955,18 @@ bool ReadRowById(const TStatement& st, qint64 rowId, int n, std::vector<std::vec
     return true;
 }
 
-// Reads the rows straight from SQLite: the values as Qt's driver would give them, without the
-// QVariant and the UTF-16 copy of every cell.
-void LoadSqlite(TCacheData& data, sqlite3* handle, const QString& sql, const QString& rowId, const TTableDef& def,
-                std::vector<quint64>& hashes)
-{
-    TStatement st;
-    if (!Prepare(handle, sql, st))
-        FailRead(def, handle);
-    const int n = int(data.Columns.size());
-    std::vector<TUtf8Interner> interners(static_cast<size_t>(n));
-    std::vector<QHash<QString, qint32>> others(static_cast<size_t>(n));
-    TLocked locked(handle);
-    // The largest rowid, which the b-tree knows at once, tells about how many rows come.
-    {
-        TStatement last;
-        if (Prepare(handle, QStringLiteral("SELECT max(%1) FROM %2").arg(rowId, QuoteIdent(def.SqlName())), last)
-            && sqlite3_step(last.Stmt) == SQLITE_ROW) {
-            const qint64 rows = std::clamp<qint64>(sqlite3_column_int64(last.Stmt, 0), 0, 1 << 22);
-            data.RowIds.reserve(size_t(rows));
-            hashes.reserve(size_t(rows));
-            for (TCacheColumn& c : data.Columns)
-                c.Reserve(int(rows));
-        }
-    }
-    for (;;) {
-        const int rc = sqlite3_step(st.Stmt);
-        if (rc == SQLITE_DONE)
-            break;
-        if (rc != SQLITE_ROW)
-            FailRead(def, handle);
-        data.RowIds.push_back(sqlite3_column_int64(st.Stmt, 0));
-        quint64 hash = RowSeed;
-        for (int c = 0; c < n; ++c) {
-            TCacheColumn& column = data.Columns[size_t(c)];
-            sqlite3_value* v = sqlite3_column_value(st.Stmt, c + 1);
-            const int type = sqlite3_value_type(v);
-            // The fingerprint as MixValue makes it, with each value taken once.
-            switch (type) {
-            case SQLITE_INTEGER: {
-                const qint64 x = sqlite3_value_int64(v);
-                hash = MixCell(hash, 1, quint64(x));
-                column.AppendInt(x);
-                break;
-            }
-            case SQLITE_FLOAT: {
-                const double x = sqlite3_value_double(v);
-                hash = MixCell(hash, 2, std::bit_cast<quint64>(x));
-                column.AppendReal(x);
-                break;
-            }
-            case SQLITE_NULL:
-                hash = MixCell(hash, 0, 0);
-                column.AppendNull();
-                break;
-            case SQLITE_BLOB:
-                hash = MixValue(hash, v, type);
-                column.Append(ValueVariant(v), others[size_t(c)]);
-                break;
-            default: {
-                const char* p = reinterpret_cast<const char*>(sqlite3_value_text(v));
-                const int bytes = sqlite3_value_bytes(v);
-                const size_t textHash = qHashBits(p, size_t(bytes), 0);
-                hash = MixCell(hash, 3, textHash);
-                column.AppendTextId(interners[size_t(c)].Intern(p, bytes, textHash, [&] {
-                    // The text as the driver converts it.
-                    const void* wide = sqlite3_value_text16(v);
-                    const int units = sqlite3_value_bytes16(v) / 2;
-                    return column.AddText(QString(static_cast<const QChar*>(wide), units));
-                }));
-                break;
-            }
-            }
-        }
-        hashes.push_back(hash);
-    }
-}
-
-// Every row with its data fields, by rowid.
-QString SelectSql(const TTableDef& def, const TSqlDialect& dialect)
+// The rows by rowid with the data fields of the columns given (every one when none are).
+QString SelectSql(const TTableDef& def, const TSqlDialect& dialect, const std::vector<int>& only = {})
 {
     QStringList columns;
-    for (const TFieldDef& f : def.Fields)
-        if (f.Kind == TFieldKind::Data)
+    int column = 0;
+    for (const TFieldDef& f : def.Fields) {
+        if (f.Kind != TFieldKind::Data)
+            continue;
+        if (only.empty() || std::find(only.begin(), only.end(), column) != only.end())
             columns.append(QuoteIdent(f.Name));
+        ++column;
+    }
     return QStringLiteral("SELECT %1%2 FROM %3 ORDER BY %1")
         .arg(dialect.RowId(), columns.isEmpty() ? QString() : QStringLiteral(", ") + columns.join(QLatin1String(", ")),
              QuoteIdent(def.SqlName()));
@@ -1095,8 +1028,12 @@ bool PrepareScan(sqlite3* handle, const QString& sql, TStatement& st)
 
 TCacheData::TLogMark TCacheData::ReadLogMark(QSqlDatabase db, const TTableDef& def)
 {
+    return ReadLogMark(SqliteHandle(db), def);
+}
+
+TCacheData::TLogMark TCacheData::ReadLogMark(sqlite3* handle, const TTableDef& def)
+{
     TLogMark mark;
-    sqlite3* handle = SqliteHandle(db);
     // Entries of a transaction still open may be taken back, and their numbers given again.
     if (!handle || !sqlite3_get_autocommit(handle))
         return mark;
@@ -1204,10 +1141,14 @@ void TCacheData::ForgetLogInTransaction(QSqlDatabase db)
 bool TCacheData::Refresh(QSqlDatabase db, const TTableDef& def, const TSqlDialect& dialect)
 {
     sqlite3* handle = SqliteHandle(db);
-    if (!handle || FRowHashes.size() != RowIds.size())
+    if (!handle || FStale)
         return false;
     if (RefreshFromLog(db, def, dialect))
         return true;
+    // Without the log the fingerprints of whole rows tell which changed (none for a reading of
+    // some columns).
+    if (FRowHashes.size() != RowIds.size())
+        return false;
     const TLogMark mark = ReadLogMark(db, def);
     QStringList columns;
     for (const TFieldDef& f : def.Fields)
@@ -1258,63 +1199,307 @@ bool TCacheData::Refresh(QSqlDatabase db, const TTableDef& def, const TSqlDialec
     return true;
 }
 
-std::shared_ptr<TCacheData> TCacheData::Load(QSqlDatabase db, const TTableDef& def, const TSqlDialect& dialect)
+// Reads the rows straight from SQLite: the values as Qt's driver would give them, without the
+// QVariant and the UTF-16 copy of every cell. The statement gives the rowid and the columns
+// listed. With known rows (the later columns of rows read before) each statement row goes to
+// the row of its rowid, and a row on one side only leaves the reading stale.
+void TCacheData::ReadSqlite(sqlite3* handle, const QString& sql, const TTableDef& def, const std::vector<int>& columns,
+                            bool known)
+{
+    TStatement st;
+    if (!Prepare(handle, sql, st))
+        FailRead(def, handle);
+    const int n = int(columns.size());
+    // The fingerprint is of whole rows: none when some columns are left for later.
+    const bool hashed = !known && n == int(FColumns.size());
+    std::vector<TUtf8Interner> interners(static_cast<size_t>(n));
+    std::vector<QHash<QString, qint32>> others(static_cast<size_t>(n));
+    TLocked locked(handle);
+    if (known) {
+        for (int c : columns)
+            FColumns[size_t(c)].Reserve(RowCount());
+    } else {
+        // The largest rowid, which the b-tree knows at once, tells about how many rows come.
+        TStatement last;
+        if (Prepare(handle, QStringLiteral("SELECT max(rowid) FROM %1").arg(QuoteIdent(def.SqlName())), last)
+            && sqlite3_step(last.Stmt) == SQLITE_ROW) {
+            const qint64 rows = std::clamp<qint64>(sqlite3_column_int64(last.Stmt, 0), 0, 1 << 22);
+            RowIds.reserve(size_t(rows));
+            if (hashed)
+                FRowHashes.reserve(size_t(rows));
+            for (int c : columns)
+                FColumns[size_t(c)].Reserve(int(rows));
+        }
+    }
+    size_t next = 0;   // known rows: the next one to fill
+    const auto fillMissing = [&](size_t upTo) {
+        for (; next < upTo; ++next) {
+            for (int c : columns)
+                FColumns[size_t(c)].AppendNull();
+            FStale = true;
+        }
+    };
+    for (;;) {
+        const int rc = sqlite3_step(st.Stmt);
+        if (rc == SQLITE_DONE)
+            break;
+        if (rc != SQLITE_ROW)
+            FailRead(def, handle);
+        const qint64 id = sqlite3_column_int64(st.Stmt, 0);
+        if (known) {
+            size_t at = next;
+            while (at < RowIds.size() && RowIds[at] < id)
+                ++at;
+            fillMissing(at);
+            if (next == RowIds.size() || RowIds[next] != id) {
+                FStale = true;   // a row added since
+                continue;
+            }
+            ++next;
+        } else {
+            RowIds.push_back(id);
+        }
+        quint64 hash = RowSeed;
+        for (int k = 0; k < n; ++k) {
+            TCacheColumn& column = FColumns[size_t(columns[size_t(k)])];
+            sqlite3_value* v = sqlite3_column_value(st.Stmt, k + 1);
+            const int type = sqlite3_value_type(v);
+            // The fingerprint as MixValue makes it, with each value taken once.
+            switch (type) {
+            case SQLITE_INTEGER: {
+                const qint64 x = sqlite3_value_int64(v);
+                hash = MixCell(hash, 1, quint64(x));
+                column.AppendInt(x);
+                break;
+            }
+            case SQLITE_FLOAT: {
+                const double x = sqlite3_value_double(v);
+                hash = MixCell(hash, 2, std::bit_cast<quint64>(x));
+                column.AppendReal(x);
+                break;
+            }
+            case SQLITE_NULL:
+                hash = MixCell(hash, 0, 0);
+                column.AppendNull();
+                break;
+            case SQLITE_BLOB:
+                hash = MixValue(hash, v, type);
+                column.Append(ValueVariant(v), others[size_t(k)]);
+                break;
+            default: {
+                const char* p = reinterpret_cast<const char*>(sqlite3_value_text(v));
+                const int bytes = sqlite3_value_bytes(v);
+                const size_t textHash = qHashBits(p, size_t(bytes), 0);
+                hash = MixCell(hash, 3, textHash);
+                column.AppendTextId(interners[size_t(k)].Intern(p, bytes, textHash, [&] {
+                    // The text as the driver converts it.
+                    const void* wide = sqlite3_value_text16(v);
+                    const int units = sqlite3_value_bytes16(v) / 2;
+                    return column.AddText(QString(static_cast<const QChar*>(wide), units));
+                }));
+                break;
+            }
+            }
+        }
+        if (hashed)
+            FRowHashes.push_back(hash);
+    }
+    if (known)
+        fillMissing(RowIds.size());
+}
+
+std::shared_ptr<TCacheData> TCacheData::Empty(const TTableDef& def)
 {
     auto data = std::make_shared<TCacheData>();
-    QStringList columns;
     for (const TFieldDef& f : def.Fields) {
         if (f.Kind != TFieldKind::Data)
             continue;
-        columns.append(QuoteIdent(f.Name));
         TCacheColumn c;
         c.Type = f.Type;
         c.Size = f.Size;
-        data->Columns.push_back(std::move(c));
-    }
-    const QString sql = SelectSql(def, dialect);
-    const int n = int(data->Columns.size());
-    if (sqlite3* handle = SqliteHandle(db)) {
-        LoadSqlite(*data, handle, sql, dialect.RowId(), def, data->FRowHashes);
-    } else {
-        QSqlQuery q(db);
-        q.setForwardOnly(true);
-        if (!q.prepare(sql) || !q.exec())
-            throw EValtrixError(QStringLiteral("Ошибка чтения таблицы [%1]!\r\n(%2)").arg(def.FileName, SqlErrorText(q.lastError())));
-        std::vector<QHash<QString, qint32>> texts(static_cast<size_t>(n));
-        while (q.next()) {
-            data->RowIds.push_back(q.value(0).toLongLong());
-            for (int c = 0; c < n; ++c)
-                data->Columns[size_t(c)].Append(q.value(c + 1), texts[size_t(c)]);
-        }
-        if (q.lastError().isValid())
-            throw EValtrixError(QStringLiteral("Ошибка чтения таблицы [%1]!\r\n(%2)").arg(def.FileName, SqlErrorText(q.lastError())));
-        q.finish();
-    }
-    for (TCacheColumn& c : data->Columns)
-        c.Finish(dialect);
-    if (data->RowIds.capacity() > data->RowIds.size() + data->RowIds.size() / 8 + 64) {
-        data->RowIds.shrink_to_fit();
-        data->FRowHashes.shrink_to_fit();
-    }
-
-    const qint64 rows = qint64(data->RowIds.size());
-    const qint64 last = rows == 0 ? 0 : data->RowIds.back();
-    if (rows == 0 || (data->RowIds.front() >= 0 && last <= 2 * rows + 1024)) {
-        data->FRowOfDense.assign(size_t(last + 1), -1);
-        for (int i = 0; i < rows; ++i)
-            data->FRowOfDense[size_t(data->RowIds[size_t(i)])] = i;
-    } else {
-        data->FRowOfSparse.reserve(rows);
-        for (int i = 0; i < rows; ++i)
-            data->FRowOfSparse.insert(data->RowIds[size_t(i)], i);
+        data->FColumns.push_back(std::move(c));
     }
     return data;
+}
+
+std::shared_ptr<TCacheData> TCacheData::Load(QSqlDatabase db, const TTableDef& def, const TSqlDialect& dialect,
+                                             const std::vector<int>& first)
+{
+    if (sqlite3* handle = SqliteHandle(db)) {
+        std::shared_ptr<TCacheData> data = Load(handle, def, dialect, first);
+        data->SetRestSource(db);
+        return data;
+    }
+    auto data = Empty(def);
+    const int n = data->ColumnCount();
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!q.prepare(SelectSql(def, dialect)) || !q.exec())
+        throw EValtrixError(QStringLiteral("Ошибка чтения таблицы [%1]!\r\n(%2)").arg(def.FileName, SqlErrorText(q.lastError())));
+    std::vector<QHash<QString, qint32>> texts(static_cast<size_t>(n));
+    while (q.next()) {
+        data->RowIds.push_back(q.value(0).toLongLong());
+        for (int c = 0; c < n; ++c)
+            data->FColumns[size_t(c)].Append(q.value(c + 1), texts[size_t(c)]);
+    }
+    if (q.lastError().isValid())
+        throw EValtrixError(QStringLiteral("Ошибка чтения таблицы [%1]!\r\n(%2)").arg(def.FileName, SqlErrorText(q.lastError())));
+    q.finish();
+    data->Complete(dialect);
+    return data;
+}
+
+std::shared_ptr<TCacheData> TCacheData::Load(sqlite3* handle, const TTableDef& def, const TSqlDialect& dialect,
+                                             const std::vector<int>& first)
+{
+    auto data = Empty(def);
+    const int n = data->ColumnCount();
+    std::vector<int> columns;
+    for (int c : first)
+        if (c >= 0 && c < n)
+            columns.push_back(c);
+    std::sort(columns.begin(), columns.end());
+    columns.erase(std::unique(columns.begin(), columns.end()), columns.end());
+    if (columns.empty() || int(columns.size()) == n) {
+        columns.resize(size_t(n));
+        std::iota(columns.begin(), columns.end(), 0);
+        data->ReadSqlite(handle, SelectSql(def, dialect), def, columns, false);
+    } else {
+        data->ReadSqlite(handle, SelectSql(def, dialect, columns), def, columns, false);
+        data->FHave.assign(size_t(n), false);
+        for (int c : columns)
+            data->FHave[size_t(c)] = true;
+        data->FRest = std::make_unique<TRest>();
+        data->FRest->Def = def;
+        data->FRest->Dialect = &dialect;
+    }
+    data->Complete(dialect);
+    return data;
+}
+
+void TCacheData::SetRestSource(QSqlDatabase db)
+{
+    if (FRest)
+        FRest->Db = db;
+}
+
+void TCacheData::ReadRest() const
+{
+    // The object is never made const: every user of the snapshot sees the columns appear alike.
+    auto& self = const_cast<TCacheData&>(*this);
+    const TRest& rest = *FRest;
+    std::vector<int> columns;
+    for (size_t c = 0; c < FHave.size(); ++c)
+        if (!FHave[c])
+            columns.push_back(int(c));
+    const auto restart = [&] {
+        for (int c : columns) {
+            TCacheColumn fresh;
+            fresh.Type = FColumns[size_t(c)].Type;
+            fresh.Size = FColumns[size_t(c)].Size;
+            self.FColumns[size_t(c)] = std::move(fresh);
+        }
+    };
+    sqlite3* handle = SqliteHandle(rest.Db);
+    if (!handle)
+        throw EValtrixError(QStringLiteral("Ошибка чтения таблицы [%1]!\r\n(Соединение с базой данных закрыто)").arg(rest.Def.FileName));
+    try {
+        self.ReadSqlite(handle, SelectSql(rest.Def, *rest.Dialect, columns), rest.Def, columns, true);
+    } catch (...) {
+        restart();   // read again at the next use
+        throw;
+    }
+    for (int c : columns)
+        self.FColumns[size_t(c)].Finish(*rest.Dialect);
+    self.FHave.clear();
+    self.FRest.reset();
+}
+
+std::vector<std::shared_ptr<TCacheData>> LoadTogether(QSqlDatabase db, const std::vector<const TTableDef*>& defs,
+                                                      const std::vector<std::vector<int>>& first, const TSqlDialect& dialect)
+{
+    std::vector<std::shared_ptr<TCacheData>> result(defs.size());
+    sqlite3* main = SqliteHandle(db);
+    if (!main || !sqlite3_get_autocommit(main) || defs.size() < 2)
+        return result;
+    const char* file = sqlite3_db_filename(main, "main");
+    const int readers = std::min(QThread::idealThreadCount(), int(defs.size()));
+    if (!file || !*file || readers < 2)
+        return result;
+    const QByteArray path(file);
+    // The largest first (by the values they hold), so that the readers end about together.
+    std::vector<std::pair<qint64, size_t>> jobs;
+    for (size_t k = 0; k < defs.size(); ++k) {
+        qint64 rows = 0;
+        TStatement st;
+        if (Prepare(main, QStringLiteral("SELECT max(rowid) FROM %1").arg(QuoteIdent(defs[k]->SqlName())), st)
+            && sqlite3_step(st.Stmt) == SQLITE_ROW)
+            rows = sqlite3_column_int64(st.Stmt, 0);
+        const size_t columns = first[k].empty() ? defs[k]->Fields.size() : first[k].size();
+        jobs.emplace_back(rows * qint64(columns + 1), k);
+    }
+    std::sort(jobs.begin(), jobs.end(), std::greater<>());
+    std::atomic<size_t> next{0};
+    auto read = [&] {
+        sqlite3* handle = nullptr;
+        if (sqlite3_open_v2(path.constData(), &handle, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
+            sqlite3_close_v2(handle);
+            return;
+        }
+        sqlite3_busy_timeout(handle, 5000);
+        for (size_t k; (k = next++) < jobs.size();) {
+            const TTableDef& def = *defs[jobs[k].second];
+            try {
+                const TCacheData::TLogMark mark = TCacheData::ReadLogMark(handle, def);
+                std::shared_ptr<TCacheData> data = TCacheData::Load(handle, def, dialect, first[jobs[k].second]);
+                data->Log = mark;
+                result[jobs[k].second] = std::move(data);
+            } catch (...) {
+                // Left to its first use.
+            }
+        }
+        sqlite3_close_v2(handle);
+    };
+    std::vector<std::thread> threads;
+    try {
+        for (int i = 1; i < readers; ++i)
+            threads.emplace_back(read);
+    } catch (const std::system_error&) {
+        // Fewer threads: the ones started and this one read them all.
+    }
+    read();
+    for (std::thread& t : threads)
+        t.join();
+    return result;
+}
+
+void TCacheData::Complete(const TSqlDialect& dialect)
+{
+    for (size_t c = 0; c < FColumns.size(); ++c)
+        if (FHave.empty() || FHave[c])
+            FColumns[c].Finish(dialect);
+    if (RowIds.capacity() > RowIds.size() + RowIds.size() / 8 + 64) {
+        RowIds.shrink_to_fit();
+        FRowHashes.shrink_to_fit();
+    }
+    // Rows by rowid: a plain array when the rowids leave few holes.
+    const qint64 rows = qint64(RowIds.size());
+    const qint64 last = rows == 0 ? 0 : RowIds.back();
+    if (rows == 0 || (RowIds.front() >= 0 && last <= 2 * rows + 1024)) {
+        FRowOfDense.assign(size_t(last + 1), -1);
+        for (int i = 0; i < rows; ++i)
+            FRowOfDense[size_t(RowIds[size_t(i)])] = i;
+    } else {
+        FRowOfSparse.reserve(rows);
+        for (int i = 0; i < rows; ++i)
+            FRowOfSparse.insert(RowIds[size_t(i)], i);
+    }
 }
 
 size_t TCacheData::Bytes() const
 {
     size_t n = RowIds.capacity() * sizeof(qint64) + FRowOfDense.capacity() * sizeof(int) + size_t(FRowOfSparse.capacity()) * 24;
-    for (const TCacheColumn& c : Columns)
+    for (const TCacheColumn& c : FColumns)
         n += c.Bytes();
     for (const auto& [key, order] : FOrders) {
         n += (order->Rows.capacity() + order->Position.capacity()) * sizeof(int);
@@ -1342,7 +1527,7 @@ const std::shared_ptr<TCacheOrder>& TCacheData::Order(const std::vector<int>& co
 {
     bool own = false;
     for (int c : columns)
-        own = own || (caseInsensitive && Columns[size_t(c)].Type == TFieldType::String);
+        own = own || (caseInsensitive && Column(c).Type == TFieldType::String);
     auto key = std::make_pair(columns, own);
     auto it = FOrders.find(key);
     if (it != FOrders.end())
@@ -1360,11 +1545,11 @@ const std::shared_ptr<TCacheOrder>& TCacheData::Order(const std::vector<int>& co
             for (size_t k = 0; k < columns.size(); ++k) {
                 keys[k].reserve(size_t(n));
                 for (int i = 0; i < n; ++i)
-                    keys[k].push_back(Columns[size_t(columns[k])].Raw(i));
+                    keys[k].push_back(Column(columns[k]).Raw(i));
             }
             std::stable_sort(order->Rows.begin(), order->Rows.end(), [&](int a, int b) {
                 for (size_t k = 0; k < columns.size(); ++k)
-                    if (int c = CompareOrderKey(Columns[size_t(columns[k])].Type, keys[k][size_t(a)], keys[k][size_t(b)]); c != 0)
+                    if (int c = CompareOrderKey(Column(columns[k]).Type, keys[k][size_t(a)], keys[k][size_t(b)]); c != 0)
                         return c < 0;
                 return false;
             });
@@ -1373,7 +1558,7 @@ const std::shared_ptr<TCacheOrder>& TCacheData::Order(const std::vector<int>& co
             std::vector<std::vector<quint32>> ranks(columns.size());
             std::vector<std::vector<TCell>> keys(columns.size());
             for (size_t k = 0; k < columns.size(); ++k) {
-                const TCacheColumn& c = Columns[size_t(columns[k])];
+                const TCacheColumn& c = Column(columns[k]);
                 if (c.Ranks(ranks[k]))
                     continue;
                 keys[k].reserve(size_t(n));
@@ -1437,14 +1622,15 @@ void TCacheData::PutRow(qint64 rowId, const std::vector<QVariant>& raw, const TS
         else
             FRowHashes[size_t(row)] = hash;
     }
-    std::vector<bool> changed(Columns.size(), row < 0);
+    std::vector<bool> changed(FColumns.size(), row < 0);
     if (row < 0) {
         // A new row, last by rowid.
         row = RowCount();
         RowIds.push_back(rowId);
         QHash<QString, qint32> texts;
-        for (size_t c = 0; c < Columns.size(); ++c)
-            Columns[c].Append(raw[c], texts);
+        for (size_t c = 0; c < FColumns.size(); ++c)
+            if (FHave.empty() || FHave[c])   // the others come with the rest of the rows
+                FColumns[c].Append(raw[c], texts);
         if (!FRowOfDense.empty() && rowId >= 0 && rowId < qint64(FRowOfDense.size()) + 1024 + 2 * qint64(RowIds.size())) {
             if (rowId >= qint64(FRowOfDense.size()))
                 FRowOfDense.resize(size_t(rowId + 1), -1);
@@ -1458,16 +1644,16 @@ void TCacheData::PutRow(qint64 rowId, const std::vector<QVariant>& raw, const TS
             FRowOfSparse.insert(rowId, row);
         }
     } else {
-        for (size_t c = 0; c < Columns.size(); ++c) {
-            if (TCell::FromVariant(raw[c]) == Columns[c].Cell(row))
+        for (size_t c = 0; c < FColumns.size(); ++c) {
+            if ((!FHave.empty() && !FHave[c]) || TCell::FromVariant(raw[c]) == FColumns[c].Cell(row))
                 continue;
-            Columns[c].Set(row, raw[c]);
+            FColumns[c].Set(row, raw[c]);
             changed[c] = true;
         }
     }
-    for (size_t c = 0; c < Columns.size(); ++c)
-        if (changed[c])
-            Columns[c].Finish(dialect);
+    for (size_t c = 0; c < FColumns.size(); ++c)
+        if (changed[c] && (FHave.empty() || FHave[c]))
+            FColumns[c].Finish(dialect);
     // Orders by a changed column and the indexes of changed columns are made again.
     for (auto it = FOrders.begin(); it != FOrders.end();) {
         bool touched = false;
@@ -1492,7 +1678,7 @@ const std::vector<int>& TCacheData::IndexRows(TCacheOrder& order, int column, co
     auto it = order.Indexes.find(column);
     if (it == order.Indexes.end()) {
         TCellIndex index;
-        const TCacheColumn& c = Columns[size_t(column)];
+        const TCacheColumn& c = Column(column);
         for (int row : order.Rows)
             index.Insert(c.KeyCell(row)).first->push_back(row);
         it = order.Indexes.emplace(column, std::move(index)).first;
@@ -1508,7 +1694,7 @@ int TCacheData::LookupRow(int column, const TCell& key)
     auto it = FLookups.find(column);
     if (it == FLookups.end()) {
         TCellMap<int> index;
-        const TCacheColumn& c = Columns[size_t(column)];
+        const TCacheColumn& c = Column(column);
         for (int row = 0; row < RowCount(); ++row) {
             TCell cell = c.Cell(row);
             if (cell.Class == TCell::TClass::Null)
@@ -1536,7 +1722,7 @@ bool TCacheData::Eval(const TMemFilter& f, int term, int row) const
     case TBoundTerm::TKind::Constant:
         return t.Result;
     case TBoundTerm::TKind::FieldValue: {
-        const TCacheColumn& c = Columns[size_t(t.A)];
+        const TCacheColumn& c = Column(t.A);
         if (t.Op == TFilterOp::Eq)
             return c.Equals(row, t.Value);
         if (t.Op == TFilterOp::Ne)
@@ -1544,7 +1730,7 @@ bool TCacheData::Eval(const TMemFilter& f, int term, int row) const
         return Holds(t.Op, c.Compare(row, t.Value));
     }
     case TBoundTerm::TKind::FieldField:
-        return Holds(t.Op, CompareCells(Columns[size_t(t.A)].KeyCell(row), Columns[size_t(t.B)].KeyCell(row)));
+        return Holds(t.Op, CompareCells(Column(t.A).KeyCell(row), Column(t.B).KeyCell(row)));
     }
     return false;
 }

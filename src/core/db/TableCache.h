@@ -17,6 +17,8 @@
 // before numbers before texts, numbers by value, texts by their code points, the binary UTF-8
 // order), and in filters an empty field counts as '' or 0 by its type.
 
+struct sqlite3;
+
 namespace vx {
 
 class TSqlDialect;
@@ -311,14 +313,33 @@ struct TMemFilter {
 // Builds the evaluation form; fieldColumn maps definition positions to columns.
 TMemFilter PrepareFilter(const TBoundFilter& bound, const std::vector<int>& fieldColumn);
 
-// The rows of a table as read at one moment (a snapshot): rows numbered in rowid order.
+// The rows of a table as read at one moment (a snapshot): rows numbered in rowid order. A wide
+// table may be read with only the columns its frequent users need (its first columns); the
+// others are read together at the first use of any of them, through the table's connection,
+// each value put to the row of its rowid. When the table lost or gained rows between the two
+// readings, the reading is stale and its table is read whole at its next use.
 class TCacheData {
 public:
-    std::vector<TCacheColumn> Columns;   // the definition's data fields, in its order
     std::vector<qint64> RowIds;
 
-    // Reads every row; raises with the database's text.
-    static std::shared_ptr<TCacheData> Load(QSqlDatabase db, const TTableDef& def, const TSqlDialect& dialect);
+    int ColumnCount() const { return int(FColumns.size()); }
+    // The definition's data fields, in its order.
+    const TCacheColumn& Column(int c) const
+    {
+        if (FRest && !FHave[size_t(c)]) [[unlikely]]
+            ReadRest();
+        return FColumns[size_t(c)];
+    }
+    bool Stale() const { return FStale; }
+
+    // Reads every row; raises with the database's text. first: the columns to read now, the
+    // others left for later (all when empty; a SQLite file only).
+    static std::shared_ptr<TCacheData> Load(QSqlDatabase db, const TTableDef& def, const TSqlDialect& dialect,
+                                            const std::vector<int>& first = {});
+    static std::shared_ptr<TCacheData> Load(sqlite3* handle, const TTableDef& def, const TSqlDialect& dialect,
+                                            const std::vector<int>& first = {});
+    // The connection the columns left for later are read through (one read elsewhere has none).
+    void SetRestSource(QSqlDatabase db);
     // Reads one row by its rowid; false when it is not there.
     static bool ReadRow(QSqlDatabase db, const TTableDef& def, const TSqlDialect& dialect, qint64 rowId,
                         std::vector<QVariant>& raw);
@@ -341,6 +362,7 @@ public:
     };
     TLogMark Log;
     static TLogMark ReadLogMark(QSqlDatabase db, const TTableDef& def);
+    static TLogMark ReadLogMark(sqlite3* handle, const TTableDef& def);
     // Rows put while a transaction is open may be taken back unlogged: the log no longer tells.
     void ForgetLogInTransaction(QSqlDatabase db);
 
@@ -360,6 +382,22 @@ public:
     std::vector<int> Select(TCacheOrder& order, const TMemFilter& filter);
 
 private:
+    static std::shared_ptr<TCacheData> Empty(const TTableDef& def);   // the columns, no rows
+    void ReadSqlite(sqlite3* handle, const QString& sql, const TTableDef& def, const std::vector<int>& columns, bool known);
+    void Complete(const TSqlDialect& dialect);                          // after the last row
+    void ReadRest() const;
+
+    std::vector<TCacheColumn> FColumns;
+    // While some columns are left for later: which are read, and where the others come from.
+    struct TRest {
+        QSqlDatabase Db;
+        TTableDef Def;
+        const TSqlDialect* Dialect = nullptr;
+    };
+    std::vector<bool> FHave;
+    std::unique_ptr<TRest> FRest;
+    bool FStale = false;
+
     bool Eval(const TMemFilter& filter, int term, int row) const;
     // Refresh by the log alone; false, with nothing changed, when it cannot tell.
     bool RefreshFromLog(QSqlDatabase db, const TTableDef& def, const TSqlDialect& dialect);
@@ -370,5 +408,13 @@ private:
     std::map<std::pair<std::vector<int>, bool>, std::shared_ptr<TCacheOrder>> FOrders;
     std::map<int, TCellMap<int>> FLookups;
 };
+
+// Reads the tables of a SQLite file at once, each through a connection of its own, on as many
+// threads as the processor runs at once; each comes with its log mark. A table that cannot be
+// read so comes back empty (its first use reads it, or reports why not), and so do all when
+// the connection has a transaction open (the others would not see its changes), the database
+// has no file or the processor runs one thread.
+std::vector<std::shared_ptr<TCacheData>> LoadTogether(QSqlDatabase db, const std::vector<const TTableDef*>& defs,
+                                                      const std::vector<std::vector<int>>& first, const TSqlDialect& dialect);
 
 } // namespace vx

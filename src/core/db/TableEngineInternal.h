@@ -83,6 +83,12 @@ public:
     // A row written through a table object: when that write is the only change since the rows
     // were read, the row is read alone and put into them, instead of the whole table again.
     void Patch(qint64 rowId);
+    // No rows read yet.
+    bool Unread() const { return !Data; }
+    // Rows read through another connection, as they stood at the generation.
+    void Adopt(std::shared_ptr<TCacheData> data, quint64 generation);
+    // The columns read at first (the others at the first use of any); empty: all.
+    std::vector<int> First;
 
 private:
     quint64 Seen = 0;
@@ -340,15 +346,22 @@ private:
     bool On;
 };
 
+inline void TTableCache::Adopt(std::shared_ptr<TCacheData> data, quint64 generation)
+{
+    Data = std::move(data);
+    Data->SetRestSource(Db->Db());
+    Seen = generation;
+}
+
 inline const std::shared_ptr<TCacheData>& TTableCache::Current()
 {
-    if (!Data || Seen != *Generation) {
+    if (!Data || Seen != *Generation || Data->Stale()) {
         Db->Revive();
         const quint64 generation = *Generation;
         // A change elsewhere seldom touches more than a few rows: those are read again alone.
         if (!Data || !Data->Refresh(Db->Db(), Def, *Db->Dialect)) {
             const TCacheData::TLogMark mark = TCacheData::ReadLogMark(Db->Db(), Def);
-            Data = TCacheData::Load(Db->Db(), Def, *Db->Dialect);
+            Data = TCacheData::Load(Db->Db(), Def, *Db->Dialect, First);
             Data->Log = mark;
         }
         Seen = generation;

@@ -159,6 +159,11 @@ TArticleFacts ArticleFacts(const QString& code)
 
 } // namespace
 
+void ReadCatalogTables()
+{
+    TTable::ReadTogether(DM().CatalogTables());
+}
+
 // =============================================================================================
 // Articles
 

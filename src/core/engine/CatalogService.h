@@ -17,6 +17,9 @@
 
 namespace vx {
 
+// The catalog's tables not read yet, read at once: a sash's resolution reads nearly all of them.
+void ReadCatalogTables();
+
 // --- Articles (Catalog.DB)
 bool FindArticle(const QString& code);
 QString ArticleProd(const QString& code, int mode, bool silent = false);

@@ -411,6 +411,7 @@ bool ComplectFitsSash(const TvxfFlugel& sash, const QString& complectId)
 
 void ApplySideRules(TvxfFurnComp& c)
 {
+    ReadCatalogTables();
     const TCatalogScope scope;
     if (c.NothingChosen()) {
         c.Reset();
@@ -489,6 +490,7 @@ void ResolveSetElements(const TResolveContext& ctx, const QString& componentId, 
 
 bool ResolveComplect(TvxfFurnComp& c)
 {
+    ReadCatalogTables();
     const TCatalogScope scope;
     TvxfFlugel* sash = c.Owner;
     if (!sash || !sash->Owner)
