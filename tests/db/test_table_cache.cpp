@@ -815,3 +815,128 @@ TEST_P(TableCache, RowsLoggedByTheFileShowAsTheDatabaseHasThem)
     check("after a commit of the program's own");
     TDatabase::SetExternalCheckInterval(interval);
 }
+
+// Tables read together, each through a connection of its own, answer as tables read one by one
+// at their first use; while the program's transaction is open they are read at their first use,
+// through the connection that sees the transaction's rows; a table that cannot be read so tells
+// its fault at its first use.
+TEST_P(TableCache, TablesReadTogetherAnswerAsTablesReadAtTheirFirstUse)
+{
+    const QString orders[] = {QString(), QStringLiteral("ByName"), QStringLiteral("ByQty")};
+    auto expectSame = [&](TDatabase& db, const char* step) {
+        TTable colors(&db, QStringLiteral("COLORS.DB")), parts(&db, QStringLiteral("Parts.db"));
+        for (TTable* t : {&colors, &parts}) {
+            t->SetCached(true);
+            t->Open();
+        }
+        TTable::ReadTogether({&colors, &parts});
+        for (const QString& order : orders) {
+            parts.SetIndexName(order);
+            Plain.SetIndexName(order);
+            EXPECT_EQ(Rows(parts), Rows(Plain)) << step;
+        }
+        TTable plainColors(&db, QStringLiteral("COLORS.DB"));
+        plainColors.Open();
+        EXPECT_EQ(Rows(colors), Rows(plainColors)) << step;
+    };
+    {
+        TDatabase db(QStringLiteral("VX_CACHE"));
+        db.SetParams(Backend.Params(Dir.path()));
+        db.RegisterTables({ColorDef(), PartDef()});
+        db.Open();
+        expectSame(db, "read together");
+    }
+    Db.StartTransaction();
+    Db.ExecSQL(QStringLiteral("INSERT INTO \"Parts\" (\"ID\", \"Key\", \"Name\", \"Qty\") VALUES ('T', 50, 'uncommitted', 1)"));
+    Db.ExecSQL(QStringLiteral("UPDATE \"COLORS\" SET \"Name\" = 'uncommitted' WHERE \"Color\" = 'white'"));
+    expectSame(Db, "in a transaction");
+    Db.Rollback();
+
+    TTableDef extra = ColorDef();
+    extra.FileName = QStringLiteral("Extra.db");
+    Db.CreateTable(extra);
+    Db.ExecSQL(QStringLiteral("INSERT INTO \"Extra\" (\"Color\", \"Name\") VALUES ('c', 'n')"));
+    TDatabase db(QStringLiteral("VX_CACHE"));
+    db.SetParams(Backend.Params(Dir.path()));
+    db.RegisterTables({ColorDef(), PartDef()});
+    db.Open();
+    TTable gone(&db, QStringLiteral("Extra.db")), colors(&db, QStringLiteral("COLORS.DB"));
+    for (TTable* t : {&gone, &colors}) {
+        t->SetCached(true);
+        t->Open();
+    }
+    ASSERT_TRUE(OtherProgram(QStringLiteral("DROP TABLE \"Extra\"")));
+    TTable::ReadTogether({&gone, &colors});
+    const QString outcome = Outcome([&] { return QString::number(gone.RecordCount()); });
+    EXPECT_TRUE(outcome.startsWith(QStringLiteral("error: Ошибка чтения таблицы [Extra.db]!"))) << outcome.toStdString();
+    EXPECT_EQ(colors.RecordCount(), 3);
+}
+
+// A table read with its first fields reads the others at the first use of any of them, each value
+// to the row of its rowid; when another program changed the rows there are in between, the table
+// is read whole at once, and a change of another kind shows once it is noticed.
+TEST_P(TableCache, FieldsReadLaterBelongToTheRowsReadFirst)
+{
+    const int interval = TDatabase::ExternalCheckInterval();
+    TDatabase::SetExternalCheckInterval(3600 * 1000);
+    struct TCase {
+        const char* Name;
+        const char* Change;   // of another program; none: a row added through the cached table
+        bool Shown;           // the database's rows shown before the change is noticed
+        bool NoticedFirst = false;
+    } cases[] = {
+        {"nothing changed", nullptr, true},
+        {"a later field of a row", "UPDATE \"Parts\" SET \"Name\" = 'later' WHERE \"Key\" = 2", true},
+        {"a first field of a row", "UPDATE \"Parts\" SET \"Qty\" = 42 WHERE \"Key\" = 4", false},
+        {"a row changed, noticed first", "UPDATE \"Parts\" SET \"Name\" = 'noticed', \"Qty\" = 43 WHERE \"Key\" = 3", true, true},
+        {"a row removed", "DELETE FROM \"Parts\" WHERE \"Key\" = 5", true},
+        {"a row added before the others", "INSERT INTO \"Parts\" (rowid, \"ID\", \"Key\", \"Name\", \"Qty\") VALUES (-1, 'N', 60, 'added', 2)", true},
+        {"a row added by the program", nullptr, true},
+    };
+    for (const TCase& c : cases) {
+        if (Backend.OnServer() && QByteArray(c.Name).contains("before"))
+            continue;   // a server has no rowids to give
+        TDatabase db(QStringLiteral("VX_CACHE"));
+        db.SetParams(Backend.Params(Dir.path()));
+        db.RegisterTables({ColorDef(), PartDef()});
+        db.Open();
+        TTable parts(&db, QStringLiteral("Parts.db"));
+        parts.SetCached(true);
+        parts.SetFirstFields({QStringLiteral("ID"), QStringLiteral("Key"), QStringLiteral("Qty"), QStringLiteral("Mass")});
+        parts.Open();
+        parts.SetIndexName(QStringLiteral("ByQty"));
+        ASSERT_GT(parts.RecordCount(), 0) << c.Name;
+        if (c.Change) {
+            ASSERT_TRUE(OtherProgram(QString::fromUtf8(c.Change))) << c.Name;
+        } else if (QByteArray(c.Name).contains("program")) {
+            parts.Append();
+            parts.FieldByName(QStringLiteral("ID"))->SetAsString(QStringLiteral("P"));
+            parts.FieldByName(QStringLiteral("Name"))->SetAsString(QStringLiteral("own"));
+            parts.Post();
+        }
+        if (c.NoticedFirst)
+            db.CheckExternalChanges();
+        Db.CheckExternalChanges();
+        QMap<QString, QString> names;   // key -> name, as the database has them
+        for (Plain.First(); !Plain.Eof(); Plain.Next())
+            names[Plain.FieldByName(QStringLiteral("Key"))->AsString()] = Plain.FieldByName(QStringLiteral("Name"))->AsString();
+        // The later fields read now, before the change is noticed: each row's own.
+        for (parts.First(); !parts.Eof(); parts.Next()) {
+            const QString key = parts.FieldByName(QStringLiteral("Key"))->AsString();
+            if (names.contains(key))
+                EXPECT_EQ(parts.FieldByName(QStringLiteral("Name"))->AsString(), names[key]) << c.Name << " / " << key.toStdString();
+        }
+        Plain.SetIndexName(QStringLiteral("ByQty"));
+        if (c.Shown)
+            EXPECT_EQ(Rows(parts), Rows(Plain)) << c.Name;
+        // Every field as the database has it once the change is noticed.
+        db.CheckExternalChanges();
+        for (const QString& order : {QString(), QStringLiteral("ByName"), QStringLiteral("ByQty")}) {
+            parts.SetIndexName(order);
+            Plain.SetIndexName(order);
+            EXPECT_EQ(Rows(parts), Rows(Plain)) << c.Name << " / " << order.toStdString();
+        }
+        Plain.SetIndexName(QString());
+    }
+    TDatabase::SetExternalCheckInterval(interval);
+}

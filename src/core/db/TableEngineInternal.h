@@ -79,7 +79,7 @@ public:
 
     const std::shared_ptr<TCacheData>& Current();
     // The snapshot is the current reading of the table.
-    bool Fresh(const TCacheData* snap) const { return snap && Data.get() == snap && Seen == *Generation; }
+    bool Fresh(const TCacheData* snap) const { return snap && Data.get() == snap && Seen == *Generation && !snap->Stale(); }
     // A row written through a table object: when that write is the only change since the rows
     // were read, the row is read alone and put into them, instead of the whole table again.
     void Patch(qint64 rowId);
