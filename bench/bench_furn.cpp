@@ -360,8 +360,9 @@ double ProcessCpuMs()
 }
 
 // The catalog opened in a data module of its own and one sash resolved at once: the open
-// reads no table, the sash (its window built and fitted) reads those it uses. open_cpu_ms and
-// sash_cpu_ms are the processor times of the two steps.
+// reads no table, the sash (its window built and fitted) reads the catalog's tables first,
+// together on as many threads as the processor runs. The time is the wall clock; open_cpu_ms
+// and sash_cpu_ms are the processor times of the two steps (every thread).
 void BM_OpenCatalogAndFirstSash_Large(benchmark::State& state)
 {
     if (!Large.Ready) {
@@ -412,8 +413,9 @@ BENCHMARK(BM_OpenCatalog_Large)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // Opening the whole catalog in a fresh process, as the program starts: the time is the whole
 // process from its start to its end; opened_ms is the process's own figure from the start of
-// main to the catalog opened (no table read yet), open_ms to every table read, child_cpu_ms
-// its processor time, held_MiB the heap the tables keep.
+// main to the catalog opened (no table read yet), open_ms to every table read (as the engine
+// reads them before its first sash), child_cpu_ms its processor time (every thread), held_MiB
+// the heap the tables keep.
 void BM_OpenCatalog_Large_FreshProcess(benchmark::State& state)
 {
     double opened = 0, open = 0, held = 0;

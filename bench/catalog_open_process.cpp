@@ -1,6 +1,8 @@
 // Opens a catalog as the program does at start and reports what it cost, for the benchmarks
 // that time a fresh process: the time from the start of main to the catalog opened (its tables
-// are read at their first use) and to every catalog table read, and the memory the tables took.
+// are read at their first use) and to every catalog table read as the engine reads them before
+// its first sash (together, on as many threads as the processor runs), and the memory the
+// tables took.
 // Prints one line: "opened_ms=<ms> open_ms=<ms> opened_cpu_ms=<ms> cpu_ms=<ms> heap_mib=<MiB>
 // rss_mib=<MiB>", the cpu figures the process's processor time to the same two moments.
 // With --edit=<ID> it instead changes that article's price as another program would, and exits.

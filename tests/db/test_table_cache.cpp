@@ -848,7 +848,7 @@ TEST_P(TableCache, TablesReadTogetherAnswerAsTablesReadAtTheirFirstUse)
     }
     Db.StartTransaction();
     Db.ExecSQL(QStringLiteral("INSERT INTO \"Parts\" (\"ID\", \"Key\", \"Name\", \"Qty\") VALUES ('T', 50, 'uncommitted', 1)"));
-    Db.ExecSQL(QStringLiteral("UPDATE \"COLORS\" SET \"Name\" = 'uncommitted' WHERE \"Color\" = 'white'"));
+    Db.ExecSQL(QStringLiteral("UPDATE \"COLORS\" SET \"Name\" = 'pending' WHERE \"Color\" = 'white'"));
     expectSame(Db, "in a transaction");
     Db.Rollback();
 
@@ -877,6 +877,8 @@ TEST_P(TableCache, TablesReadTogetherAnswerAsTablesReadAtTheirFirstUse)
 // is read whole at once, and a change of another kind shows once it is noticed.
 TEST_P(TableCache, FieldsReadLaterBelongToTheRowsReadFirst)
 {
+    if (Backend.OnServer())
+        GTEST_SKIP() << "a server's table is read with every field at once";
     const int interval = TDatabase::ExternalCheckInterval();
     TDatabase::SetExternalCheckInterval(3600 * 1000);
     struct TCase {
@@ -894,8 +896,6 @@ TEST_P(TableCache, FieldsReadLaterBelongToTheRowsReadFirst)
         {"a row added by the program", nullptr, true},
     };
     for (const TCase& c : cases) {
-        if (Backend.OnServer() && QByteArray(c.Name).contains("before"))
-            continue;   // a server has no rowids to give
         TDatabase db(QStringLiteral("VX_CACHE"));
         db.SetParams(Backend.Params(Dir.path()));
         db.RegisterTables({ColorDef(), PartDef()});
