@@ -545,8 +545,10 @@ qsizetype WriteQuantity(QChar* out, float q)
             *o++ = QLatin1Char(*c);
         return qsizetype(e - b);
     };
-    if (d == 0)
-        return latin1("0", "0" + 1);
+    if (d == 0) {
+        static constexpr char zero[] = "0";
+        return latin1(zero, zero + 1);
+    }
     // Whole quantities, the usual ones, have no digits to round.
     if (std::fabs(d) < 1e7 && std::trunc(d) == d) {
         const auto r = std::to_chars(buf, buf + sizeof buf, qint64(d));
