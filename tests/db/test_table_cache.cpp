@@ -938,5 +938,24 @@ TEST_P(TableCache, FieldsReadLaterBelongToTheRowsReadFirst)
         }
         Plain.SetIndexName(QString());
     }
+
+    // The later fields cannot be read (another program renamed the table): the use that needs
+    // them tells why, each time, and the first fields still answer.
+    TDatabase db(QStringLiteral("VX_CACHE"));
+    db.SetParams(Backend.Params(Dir.path()));
+    db.RegisterTables({ColorDef(), PartDef()});
+    db.Open();
+    TTable parts(&db, QStringLiteral("Parts.db"));
+    parts.SetCached(true);
+    parts.SetFirstFields({QStringLiteral("ID"), QStringLiteral("Key")});
+    parts.Open();
+    const int rows = parts.RecordCount();
+    ASSERT_TRUE(OtherProgram(QStringLiteral("ALTER TABLE \"Parts\" RENAME TO \"Parts_old\"")));
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        const QString outcome = Outcome([&] { return parts.FieldByName(QStringLiteral("Name"))->AsString(); });
+        EXPECT_TRUE(outcome.startsWith(QStringLiteral("error: Ошибка чтения таблицы [Parts.db]!"))) << outcome.toStdString();
+        EXPECT_EQ(parts.RecordCount(), rows);
+        EXPECT_EQ(parts.FieldByName(QStringLiteral("Key"))->AsInteger(), 11);
+    }
     TDatabase::SetExternalCheckInterval(interval);
 }

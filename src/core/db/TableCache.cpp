@@ -1381,7 +1381,7 @@ std::shared_ptr<TCacheData> TCacheData::Load(sqlite3* handle, const TTableDef& d
 void TCacheData::SetRestSource(QSqlDatabase db)
 {
     if (FRest)
-        FRest->Db = db;
+        FRest->Connection = db.connectionName();
 }
 
 void TCacheData::ReadRest() const
@@ -1401,7 +1401,8 @@ void TCacheData::ReadRest() const
             self.FColumns[size_t(c)] = std::move(fresh);
         }
     };
-    sqlite3* handle = SqliteHandle(rest.Db);
+    const QSqlDatabase db = QSqlDatabase::database(rest.Connection, false);
+    sqlite3* handle = db.isOpen() ? SqliteHandle(db) : nullptr;
     if (!handle)
         throw EValtrixError(QStringLiteral("Ошибка чтения таблицы [%1]!\r\n(Соединение с базой данных закрыто)").arg(rest.Def.FileName));
     try {

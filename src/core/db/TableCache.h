@@ -390,7 +390,7 @@ private:
     std::vector<TCacheColumn> FColumns;
     // While some columns are left for later: which are read, and where the others come from.
     struct TRest {
-        QSqlDatabase Db;
+        QString Connection;   // by name: a copy of the connection would keep it from closing
         TTableDef Def;
         const TSqlDialect* Dialect = nullptr;
     };
