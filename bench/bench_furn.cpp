@@ -393,7 +393,8 @@ void BM_OpenCatalogAndFirstSash_Large(benchmark::State& state)
 BENCHMARK(BM_OpenCatalogAndFirstSash_Large)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // Opening the whole catalog and reading every table into memory (an open alone reads none:
-// each table is read at its first use). held_MiB is the heap the read tables keep.
+// each table is read at its first use), one table at a time (argument 0) or together as the
+// engine reads them before its first sash (1). held_MiB is the heap the read tables keep.
 void BM_OpenCatalog_Large(benchmark::State& state)
 {
     double held = 0;
@@ -402,6 +403,8 @@ void BM_OpenCatalog_Large(benchmark::State& state)
         TDM dm;
         dm.ConnectCatalog(Large.Dir);
         benchmark::DoNotOptimize(dm.OpenCatalog());
+        if (state.range(0) == 1)
+            TTable::ReadTogether(dm.CatalogTables());
         for (TTable* t : dm.CatalogTables())
             if (t->Active())
                 benchmark::DoNotOptimize(t->RecordCount());
@@ -409,7 +412,7 @@ void BM_OpenCatalog_Large(benchmark::State& state)
     }
     state.counters["held_MiB"] = held / double(state.iterations());
 }
-BENCHMARK(BM_OpenCatalog_Large)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_OpenCatalog_Large)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 // Opening the whole catalog in a fresh process, as the program starts: the time is the whole
 // process from its start to its end; opened_ms is the process's own figure from the start of
@@ -477,7 +480,8 @@ void BM_CatalogExternalPriceEdit_Large(benchmark::State& state)
 }
 BENCHMARK(BM_CatalogExternalPriceEdit_Large)->Unit(benchmark::kMillisecond)->Iterations(10);
 
-// Opening the whole catalog from the server over the loopback, every table read.
+// Opening the whole catalog from the server over the loopback, every table read one at a time
+// (argument 0) or together (1).
 void BM_OpenCatalog_Large_Server(benchmark::State& state)
 {
     if (LargeServer.Server.isEmpty()) {
@@ -488,12 +492,14 @@ void BM_OpenCatalog_Large_Server(benchmark::State& state)
         TDM dm;
         dm.ConnectCatalog(Large.Dir, LargeServer.Server);
         benchmark::DoNotOptimize(dm.OpenCatalog());
+        if (state.range(0) == 1)
+            TTable::ReadTogether(dm.CatalogTables());
         for (TTable* t : dm.CatalogTables())
             if (t->Active())
                 benchmark::DoNotOptimize(t->RecordCount());
     }
 }
-BENCHMARK(BM_OpenCatalog_Large_Server)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_OpenCatalog_Large_Server)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 void PrintSample(const char* title, TCatalogRun& run, TWindow& w)
 {

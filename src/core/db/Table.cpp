@@ -1395,7 +1395,7 @@ void TTable::ReadTogether(const QList<TTable*>& tables)
             first.push_back(c->First);
             generations.push_back(*c->Generation);
         }
-        std::vector<std::shared_ptr<TCacheData>> read = LoadTogether(db->Db(), defs, first, *db->Dialect);
+        std::vector<std::shared_ptr<TCacheData>> read = LoadTogether(db->Db(), db->InTransaction, db->Alias, defs, first, *db->Dialect);
         for (size_t k = 0; k < caches.size(); ++k)
             if (read[k] && caches[k]->Unread())
                 caches[k]->Adopt(std::move(read[k]), generations[k]);

@@ -1417,32 +1417,42 @@ void TCacheData::ReadRest() const
     self.FRest.reset();
 }
 
-std::vector<std::shared_ptr<TCacheData>> LoadTogether(QSqlDatabase db, const std::vector<const TTableDef*>& defs,
+std::vector<std::shared_ptr<TCacheData>> LoadTogether(QSqlDatabase db, bool inTransaction, const QString& alias,
+                                                      const std::vector<const TTableDef*>& defs,
                                                       const std::vector<std::vector<int>>& first, const TSqlDialect& dialect)
 {
     std::vector<std::shared_ptr<TCacheData>> result(defs.size());
-    sqlite3* main = SqliteHandle(db);
-    if (!main || !sqlite3_get_autocommit(main) || defs.size() < 2)
-        return result;
-    const char* file = sqlite3_db_filename(main, "main");
     const int readers = std::min(QThread::idealThreadCount(), int(defs.size()));
-    if (!file || !*file || readers < 2)
+    sqlite3* main = SqliteHandle(db);
+    if (readers < 2 || inTransaction || (main && !sqlite3_get_autocommit(main)) || (!main && !dialect.IsServer()))
         return result;
-    const QByteArray path(file);
+    QByteArray path;
+    if (main) {
+        const char* file = sqlite3_db_filename(main, "main");
+        if (!file || !*file)
+            return result;
+        path = file;
+    }
     // The largest first (by the values they hold), so that the readers end about together.
     std::vector<std::pair<qint64, size_t>> jobs;
     for (size_t k = 0; k < defs.size(); ++k) {
+        const QString sql = QStringLiteral("SELECT max(%1) FROM %2").arg(dialect.RowId(), QuoteIdent(defs[k]->SqlName()));
         qint64 rows = 0;
-        TStatement st;
-        if (Prepare(main, QStringLiteral("SELECT max(rowid) FROM %1").arg(QuoteIdent(defs[k]->SqlName())), st)
-            && sqlite3_step(st.Stmt) == SQLITE_ROW)
-            rows = sqlite3_column_int64(st.Stmt, 0);
+        if (main) {
+            TStatement st;
+            if (Prepare(main, sql, st) && sqlite3_step(st.Stmt) == SQLITE_ROW)
+                rows = sqlite3_column_int64(st.Stmt, 0);
+        } else if (QSqlQuery q(db); q.exec(sql) && q.next()) {
+            rows = q.value(0).toLongLong();
+        }
         const size_t columns = first[k].empty() ? defs[k]->Fields.size() : first[k].size();
         jobs.emplace_back(rows * qint64(columns + 1), k);
     }
     std::sort(jobs.begin(), jobs.end(), std::greater<>());
     std::atomic<size_t> next{0};
-    auto read = [&] {
+    // Each reader on a connection of its own: the file opened again to read, or the server
+    // connected to again.
+    auto readFile = [&] {
         sqlite3* handle = nullptr;
         if (sqlite3_open_v2(path.constData(), &handle, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
             sqlite3_close_v2(handle);
@@ -1462,6 +1472,25 @@ std::vector<std::shared_ptr<TCacheData>> LoadTogether(QSqlDatabase db, const std
         }
         sqlite3_close_v2(handle);
     };
+    auto readServer = [&] {
+        static std::atomic<int> serial{0};
+        const QString name = QStringLiteral("vx_reader_%1").arg(++serial);
+        try {
+            QSqlDatabase connection = dialect.Connect(name, QString(), alias);
+            for (size_t k; (k = next++) < jobs.size();) {
+                try {
+                    result[jobs[k].second] = TCacheData::Load(connection, *defs[jobs[k].second], dialect);
+                } catch (...) {
+                    // Left to its first use.
+                }
+            }
+            connection.close();
+        } catch (...) {
+            // Not connected: the others read them, or their first uses.
+        }
+        QSqlDatabase::removeDatabase(name);
+    };
+    const std::function<void()> read = main ? std::function<void()>(readFile) : std::function<void()>(readServer);
     std::vector<std::thread> threads;
     try {
         for (int i = 1; i < readers; ++i)

@@ -409,12 +409,14 @@ private:
     std::map<int, TCellMap<int>> FLookups;
 };
 
-// Reads the tables of a SQLite file at once, each through a connection of its own, on as many
-// threads as the processor runs at once; each comes with its log mark. A table that cannot be
-// read so comes back empty (its first use reads it, or reports why not), and so do all when
-// the connection has a transaction open (the others would not see its changes), the database
-// has no file or the processor runs one thread.
-std::vector<std::shared_ptr<TCacheData>> LoadTogether(QSqlDatabase db, const std::vector<const TTableDef*>& defs,
+// Reads the tables of the connection's database at once, each through a connection of its own
+// (the SQLite file opened again, or the server connected to again; alias names it in messages),
+// on as many threads as the processor runs at once; each comes with its log mark. A table that
+// cannot be read so comes back empty (its first use reads it, or reports why not), and so do
+// all when the connection has a transaction open (the others would not see its changes), the
+// database has no file or the processor runs one thread.
+std::vector<std::shared_ptr<TCacheData>> LoadTogether(QSqlDatabase db, bool inTransaction, const QString& alias,
+                                                      const std::vector<const TTableDef*>& defs,
                                                       const std::vector<std::vector<int>>& first, const TSqlDialect& dialect);
 
 } // namespace vx
