@@ -939,8 +939,8 @@ TEST_P(TableCache, FieldsReadLaterBelongToTheRowsReadFirst)
         Plain.SetIndexName(QString());
     }
 
-    // The later fields cannot be read (another program renamed the table): the use that needs
-    // them tells why, each time, and the first fields still answer.
+    // The later fields cannot be read (another program dropped one, or renamed the table): the
+    // use that needs them tells why, each time, and the first fields still answer.
     TDatabase db(QStringLiteral("VX_CACHE"));
     db.SetParams(Backend.Params(Dir.path()));
     db.RegisterTables({ColorDef(), PartDef()});
@@ -950,6 +950,12 @@ TEST_P(TableCache, FieldsReadLaterBelongToTheRowsReadFirst)
     parts.SetFirstFields({QStringLiteral("ID"), QStringLiteral("Key")});
     parts.Open();
     const int rows = parts.RecordCount();
+    // A field dropped by another program is a fault too, never its name read as every row's value.
+    ASSERT_TRUE(OtherProgram(QStringLiteral("ALTER TABLE \"Parts\" DROP COLUMN \"Made\"")));
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        const QString outcome = Outcome([&] { return parts.FieldByName(QStringLiteral("Made"))->AsString(); });
+        EXPECT_TRUE(outcome.startsWith(QStringLiteral("error: Ошибка чтения таблицы [Parts.db]!"))) << outcome.toStdString();
+    }
     ASSERT_TRUE(OtherProgram(QStringLiteral("ALTER TABLE \"Parts\" RENAME TO \"Parts_old\"")));
     for (int attempt = 0; attempt < 2; ++attempt) {
         const QString outcome = Outcome([&] { return parts.FieldByName(QStringLiteral("Name"))->AsString(); });

@@ -6,9 +6,11 @@
 #include <QLocale>
 #include <QRegularExpression>
 #include <QSet>
+#include <QSqlDriver>
 #include <QSqlQuery>
 #include <cmath>
 #include <limits>
+#include <sqlite3.h>
 
 namespace vx {
 
@@ -438,7 +440,13 @@ public:
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName);
         db.setDatabaseName(DatabaseFile(directory, alias));
         db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
-        if (!db.open()) {
+        if (db.open()) {
+            // A double-quoted name that is no column reads as a text in SQLite's default: a column
+            // another program dropped would read as its own name in every row.
+            const QVariant handle = db.driver()->handle();
+            if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0)
+                sqlite3_db_config(*static_cast<sqlite3* const*>(handle.constData()), SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
+        } else {
             QString text = SqlErrorText(db.lastError());
             db = QSqlDatabase();
             QSqlDatabase::removeDatabase(connectionName);

@@ -1459,6 +1459,7 @@ std::vector<std::shared_ptr<TCacheData>> LoadTogether(QSqlDatabase db, bool inTr
             return;
         }
         sqlite3_busy_timeout(handle, 5000);
+        sqlite3_db_config(handle, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);   // as the program's own connection
         for (size_t k; (k = next++) < jobs.size();) {
             const TTableDef& def = *defs[jobs[k].second];
             try {
