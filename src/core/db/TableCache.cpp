@@ -1460,6 +1460,7 @@ std::vector<std::shared_ptr<TCacheData>> LoadTogether(QSqlDatabase db, bool inTr
         }
         sqlite3_busy_timeout(handle, 5000);
         sqlite3_db_config(handle, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);   // as the program's own connection
+        sqlite3_exec(handle, "PRAGMA cache_size=-256", nullptr, nullptr, nullptr);   // one pass over each page: no use keeping them
         for (size_t k; (k = next++) < jobs.size();) {
             const TTableDef& def = *defs[jobs[k].second];
             try {
