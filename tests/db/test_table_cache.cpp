@@ -120,6 +120,24 @@ protected:
         }
     }
 
+    // Takes in other programs' changes, then compares both tables in every order and filter.
+    void ExpectSameRowsAfterChanges(const std::string& what)
+    {
+        Db.CheckExternalChanges();
+        const QString filters[] = {QString(), QStringLiteral("Qty >= 2 and Color <> ''"), QStringLiteral("Name = 'alpha'")};
+        for (const QString& order : {QString(), QStringLiteral("ByName"), QStringLiteral("ByQty")}) {
+            for (const QString& filter : filters) {
+                for (TTable* t : {&Plain, &Cached}) {
+                    t->SetFiltered(false);
+                    t->SetIndexName(order);
+                    t->SetFilter(filter);
+                    t->SetFiltered(!filter.isEmpty());
+                }
+                EXPECT_EQ(Rows(Cached), Rows(Plain)) << what << " / " << filter.toStdString();
+            }
+        }
+    }
+
     // Shows the filter in both tables and compares; answers the number of rows.
     int ExpectSameRows(const QString& filter)
     {
@@ -487,22 +505,9 @@ TEST_P(TableCache, ChangesOfOtherProgramsShowAsTheDatabaseHasThem)
         changes << QStringLiteral("UPDATE \"Parts\" SET \"Qty\" = 'text', \"Mass\" = x'0102' WHERE \"Key\" = 3")
                 << QStringLiteral("UPDATE \"Parts\" SET \"Side\" = 5000000000 WHERE \"Key\" = 6");
     }
-    const QString filters[] = {QString(), QStringLiteral("Qty >= 2 and Color <> ''"), QStringLiteral("Name = 'alpha'")};
-    const QString orders[] = {QString(), QStringLiteral("ByName"), QStringLiteral("ByQty")};
     for (const QString& sql : changes) {
         ASSERT_TRUE(OtherProgram(sql)) << sql.toStdString();
-        Db.CheckExternalChanges();
-        for (const QString& order : orders) {
-            for (const QString& filter : filters) {
-                for (TTable* t : {&Plain, &Cached}) {
-                    t->SetFiltered(false);
-                    t->SetIndexName(order);
-                    t->SetFilter(filter);
-                    t->SetFiltered(!filter.isEmpty());
-                }
-                EXPECT_EQ(Rows(Cached), Rows(Plain)) << sql.toStdString() << " / " << filter.toStdString();
-            }
-        }
+        ExpectSameRowsAfterChanges(sql.toStdString());
         for (int key : {1, 2, 8, 20, 250}) {
             const bool a = Plain.Locate(QStringLiteral("Key"), key), b = Cached.Locate(QStringLiteral("Key"), key);
             EXPECT_EQ(b, a) << sql.toStdString();
@@ -750,25 +755,9 @@ TEST_P(TableCache, RowsLoggedByTheFileShowAsTheDatabaseHasThem)
          {QStringLiteral("DROP TRIGGER \"Parts$vx_log_u\""), QStringLiteral("UPDATE \"Parts\" SET \"Name\" = 'untracked' WHERE \"Key\" = 7")}},
         {"another row without the triggers", {QStringLiteral("UPDATE \"Parts\" SET \"Qty\" = 77 WHERE \"Key\" = 8")}},
     };
-    const QString filters[] = {QString(), QStringLiteral("Qty >= 2 and Color <> ''"), QStringLiteral("Name = 'alpha'")};
-    const QString orders[] = {QString(), QStringLiteral("ByName"), QStringLiteral("ByQty")};
-    auto check = [&](const char* step) {
-        Db.CheckExternalChanges();
-        for (const QString& order : orders) {
-            for (const QString& filter : filters) {
-                for (TTable* t : {&Plain, &Cached}) {
-                    t->SetFiltered(false);
-                    t->SetIndexName(order);
-                    t->SetFilter(filter);
-                    t->SetFiltered(!filter.isEmpty());
-                }
-                EXPECT_EQ(Rows(Cached), Rows(Plain)) << step << " / " << filter.toStdString();
-            }
-        }
-    };
     // A change of the program's own, taken back: the log has nothing of it, the rows in
     // memory had it.
-    check("before");
+    ExpectSameRowsAfterChanges("before");
     Db.StartTransaction();
     ASSERT_TRUE(Cached.Locate(QStringLiteral("Key"), 1));
     Cached.Edit();
@@ -776,12 +765,12 @@ TEST_P(TableCache, RowsLoggedByTheFileShowAsTheDatabaseHasThem)
     Cached.Post();
     Db.Rollback();
     ASSERT_TRUE(OtherProgram(QStringLiteral("UPDATE \"Parts\" SET \"Qty\" = 5 WHERE \"Key\" = 2")));
-    check("an own change taken back, then another program's");
+    ExpectSameRowsAfterChanges("an own change taken back, then another program's");
 
     for (const TStep& step : steps) {
         for (const QString& sql : step.Sql)
             ASSERT_TRUE(OtherProgram(sql)) << sql.toStdString();
-        check(step.Name);
+        ExpectSameRowsAfterChanges(step.Name);
     }
 
     // Opened again, the file stays as it was; the program's first commit gives the table its
@@ -796,15 +785,15 @@ TEST_P(TableCache, RowsLoggedByTheFileShowAsTheDatabaseHasThem)
     Plain.Open();
     EXPECT_EQ(count(triggers), 2);
     EXPECT_GT(count(QStringLiteral("SELECT count(*) FROM vx_rowlog")), 4096 + 1024);
-    check("opened again without the triggers");
+    ExpectSameRowsAfterChanges("opened again without the triggers");
     Db.StartTransaction();
     Db.ExecSQL(QStringLiteral("UPDATE \"Parts\" SET \"Qty\" = 6 WHERE \"Key\" = 9"));
     Db.Commit();
     EXPECT_EQ(count(triggers), 3);
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM vx_rowlog")), 4096);
-    check("after a commit of the program's own");
+    ExpectSameRowsAfterChanges("after a commit of the program's own");
     ASSERT_TRUE(OtherProgram(QStringLiteral("UPDATE \"Parts\" SET \"Name\" = 'again' WHERE \"Key\" = 9")));
-    check("one row with the triggers back");
+    ExpectSameRowsAfterChanges("one row with the triggers back");
 
     // Later commits prune it too.
     ASSERT_TRUE(OtherProgram(fill.replace(QLatin1String("'c'"), QLatin1String("'d'"))));
@@ -812,7 +801,7 @@ TEST_P(TableCache, RowsLoggedByTheFileShowAsTheDatabaseHasThem)
     Db.ExecSQL(QStringLiteral("UPDATE \"Parts\" SET \"Qty\" = 7 WHERE \"Key\" = 9"));
     Db.Commit();
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM vx_rowlog")), 4096);
-    check("after a commit of the program's own");
+    ExpectSameRowsAfterChanges("after a commit of the program's own");
     TDatabase::SetExternalCheckInterval(interval);
 }
 
