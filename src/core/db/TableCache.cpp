@@ -1391,7 +1391,7 @@ void TCacheData::ReadRest() const
     const TRest& rest = *FRest;
     std::vector<int> columns;
     for (size_t c = 0; c < FHave.size(); ++c)
-        if (!FHave[c])
+        if (!Has(c))
             columns.push_back(int(c));
     const auto restart = [&] {
         for (int c : columns) {
@@ -1509,7 +1509,7 @@ std::vector<std::shared_ptr<TCacheData>> LoadTogether(QSqlDatabase db, bool inTr
 void TCacheData::Complete(const TSqlDialect& dialect)
 {
     for (size_t c = 0; c < FColumns.size(); ++c)
-        if (FHave.empty() || FHave[c])
+        if (Has(c))
             FColumns[c].Finish(dialect);
     if (RowIds.capacity() > RowIds.size() + RowIds.size() / 8 + 64) {
         RowIds.shrink_to_fit();
@@ -1662,7 +1662,7 @@ void TCacheData::PutRow(qint64 rowId, const std::vector<QVariant>& raw, const TS
         RowIds.push_back(rowId);
         QHash<QString, qint32> texts;
         for (size_t c = 0; c < FColumns.size(); ++c)
-            if (FHave.empty() || FHave[c])   // the others come with the rest of the rows
+            if (Has(c))   // the others come with the rest of the rows
                 FColumns[c].Append(raw[c], texts);
         if (!FRowOfDense.empty() && rowId >= 0 && rowId < qint64(FRowOfDense.size()) + 1024 + 2 * qint64(RowIds.size())) {
             if (rowId >= qint64(FRowOfDense.size()))
@@ -1678,14 +1678,14 @@ void TCacheData::PutRow(qint64 rowId, const std::vector<QVariant>& raw, const TS
         }
     } else {
         for (size_t c = 0; c < FColumns.size(); ++c) {
-            if ((!FHave.empty() && !FHave[c]) || TCell::FromVariant(raw[c]) == FColumns[c].Cell(row))
+            if (!Has(c) || TCell::FromVariant(raw[c]) == FColumns[c].Cell(row))
                 continue;
             FColumns[c].Set(row, raw[c]);
             changed[c] = true;
         }
     }
     for (size_t c = 0; c < FColumns.size(); ++c)
-        if (changed[c] && (FHave.empty() || FHave[c]))
+        if (changed[c] && Has(c))
             FColumns[c].Finish(dialect);
     // Orders by a changed column and the indexes of changed columns are made again.
     for (auto it = FOrders.begin(); it != FOrders.end();) {

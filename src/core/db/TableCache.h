@@ -396,6 +396,7 @@ private:
     };
     std::vector<bool> FHave;
     std::unique_ptr<TRest> FRest;
+    bool Has(size_t c) const { return FHave.empty() || FHave[c]; }   // the column is read
     bool FStale = false;
 
     bool Eval(const TMemFilter& filter, int term, int row) const;
